@@ -5,11 +5,9 @@
 
 #include <array>
 #include <chrono>
-#include <string_view>
 
 namespace {
 
-constexpr std::string_view invalidTime = "Invalid time";
 constexpr std::int64_t secondsPerDay = 86400;
 // Days from 1970-01-01 to 0001-01-01 and to 9999-12-31.
 constexpr std::int64_t firstDay = -719162;
@@ -65,7 +63,7 @@ std::optional<UtcCalendar> gf_utcCalendar(UnixSeconds t) {
 
 std::string gf_utcTimeText(UnixSeconds t) {
     const auto calendar = gf_utcCalendar(t);
-    if (!calendar) return std::string(invalidTime);
+    if (!calendar) return std::string(invalidTimeText);
     return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", lf_weekdayName(calendar->weekday),
                        lf_monthName(calendar->month), calendar->day, calendar->hour, calendar->minute,
                        calendar->second, calendar->year);

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// The text of a time that cannot be converted; it has no time-of-day or date part.
+inline constexpr std::string_view invalidTimeText = "Invalid time";
 
 // Seconds since 1970-01-01 00:00 UTC.
 using UnixSeconds = std::int64_t;
