@@ -2,6 +2,7 @@
 #include "foundation/file_generations.h"
 
 #include "foundation/log.h"
+#include "log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +16,18 @@ namespace {
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readFile;
 
 class FileGenerationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_gen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
         fs::create_directories(folder / "log");
         gf_openLogIn(folder / "log");
     }
-    void TearDown() override {
-        gf_closeLog();
-        fs::remove_all(folder);
-    }
-    std::string logBody() {
-        gf_closeLog();
-        const std::string text = readFile(folder / "log" / "Log.txt");
-        return text.substr(text.find('\n') + 1);
-    }
-    fs::path folder;
+    void TearDown() override { gf_closeLog(); }
+    std::string logBody() { return testing_support::closeAndReadLogBody(folder / "log"); }
+    testing_support::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(FileGenerationsTest, OnlyTheFileGivesItsFirstGeneration) {

@@ -2,15 +2,10 @@
 #include "foundation/half_hour_set.h"
 
 #include "foundation/log.h"
+#include "log_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,21 +39,13 @@ TEST(HalfHourSet, ReadsListsAndRangesAndLogsBadParts) {
          "==> gf_hours2bitset invalid hour '' in 1,,2,\n==> gf_hours2bitset invalid hour '' in 1,,2,\n"},
         {"4,50,6", slots({4, 6}), "==> gf_hours2bitset invalid hour '50' in 4,50,6\n"},
     };
-    const fs::path folder = fs::temp_directory_path() / "tarnwick_half_hour_log";
+    const testing_support::ScratchFolder scratch;
     for (const auto& c : cases) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        gf_openLogIn(folder);
+        gf_openLogIn(scratch.path());
         const HalfHourSet set = gf_hours2bitset(c.text);
-        gf_closeLog();
-        std::ifstream in(folder / "Log.txt", std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        const std::string log = all.str();
         EXPECT_EQ(set, c.expected) << c.text;
-        EXPECT_EQ(log.substr(log.find('\n') + 1), c.logged) << c.text;
+        EXPECT_EQ(testing_support::closeAndReadLogBody(scratch.path()), c.logged) << c.text;
     }
-    fs::remove_all(folder);
 }
 
 std::string allSlots() {

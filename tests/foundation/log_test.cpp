@@ -2,6 +2,7 @@
 #include "foundation/log.h"
 
 #include "app/run_control.h"
+#include "log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readFile;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -34,25 +30,14 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_log_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
     void TearDown() override {
         gf_closeLog();
         stopRequest.stop = false;
         programClosing = false;
-        fs::remove_all(folder);
     }
-    // The body of the log after the first line.
-    std::string body() {
-        gf_closeLog();
-        const std::string text = readFile(folder / "Log.txt");
-        return text.substr(text.find('\n') + 1);
-    }
-    fs::path folder;
+    std::string body() { return testing_support::closeAndReadLogBody(folder); }
+    testing_support::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(LogTest, FourOpeningsKeepThreeOlderGenerations) {
@@ -164,8 +149,8 @@ TEST_F(LogTest, WritesBeforeOpeningAndAfterClosingAreSkipped) {
 }
 
 TEST(LogOpening, UnwritableFolderRaisesFailedToWrite) {
-    const fs::path missing = fs::temp_directory_path() / "tarnwick_log_missing_folder" / "nested";
-    fs::remove_all(missing.parent_path());
+    const testing_support::ScratchFolder scratch;
+    const fs::path missing = scratch.path() / "missing" / "nested";
     try {
         gf_openLogIn(missing);
         FAIL() << "no error raised";

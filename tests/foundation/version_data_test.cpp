@@ -3,31 +3,19 @@
 #include "foundation/log.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
+#include "log_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // Runs the parse with the log open and returns the result and what it logged.
 std::pair<VersionData, std::string> parseLogged(const std::string& text) {
-    const fs::path folder = fs::temp_directory_path() / "tarnwick_version_log";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    gf_openLogIn(folder);
+    const testing_support::ScratchFolder scratch;
+    gf_openLogIn(scratch.path());
     const VersionData version = VersionData::parse(text);
-    gf_closeLog();
-    std::ifstream in(folder / "Log.txt", std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string log = all.str();
-    fs::remove_all(folder);
-    return {version, log.substr(log.find('\n') + 1)};
+    return {version, testing_support::closeAndReadLogBody(scratch.path())};
 }
 
 TEST(VersionData, ParsesDottedAndJsonTextsAndLogsFailures) {
