@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -61,12 +62,8 @@ struct CodePool {
         return (*chunks[id / chunkSize])[id % chunkSize];
     }
 
-    std::uint16_t intern(std::string_view code, bool applyFixes) {
-        {
-            std::shared_lock lock(mutex);
-            if (auto found = ids.find(code); found != ids.end()) return found->second;
-        }
-        std::unique_lock lock(mutex);
+    // The id of the code or of its corrected form; nothing when neither is in the pool.
+    std::optional<std::uint16_t> findLocked(std::string_view code, bool applyFixes) const {
         if (auto found = ids.find(code); found != ids.end()) return found->second;
         if (applyFixes && fixesActive) {
             if (auto fix = fixes.find(code); fix != fixes.end()) {
@@ -74,6 +71,16 @@ struct CodePool {
                     return corrected->second;
             }
         }
+        return std::nullopt;
+    }
+
+    std::uint16_t intern(std::string_view code, bool applyFixes) {
+        {
+            std::shared_lock lock(mutex);
+            if (auto id = findLocked(code, applyFixes)) return *id;
+        }
+        std::unique_lock lock(mutex);
+        if (auto id = findLocked(code, applyFixes)) return *id;
         if (count.load(std::memory_order_relaxed) >= codePoolLimit) {
             // Codes come from every traffic line; wrapping the 16-bit id would let different
             // codes share one, so new codes are refused instead.
@@ -91,13 +98,18 @@ struct CodePool {
     }
 };
 
-CodePool& lf_airlinePool() {
-    static CodePool pool("airline");
+// Airline and operator codes, and the combined airline+operator keys of the livery index.
+using AirlineCodePool = CodePool;
+// ICAO model codes; the only pool that applies the fixes.
+using ModelCodePool = CodePool;
+
+AirlineCodePool& lf_airlinePool() {
+    static AirlineCodePool pool("airline");
     return pool;
 }
 
-CodePool& lf_modelPool() {
-    static CodePool pool("model");
+ModelCodePool& lf_modelPool() {
+    static ModelCodePool pool("model");
     return pool;
 }
 
@@ -116,13 +128,13 @@ std::size_t gf_airlineCount() { return lf_airlinePool().count.load(std::memory_o
 std::size_t gf_modelCount() { return lf_modelPool().count.load(std::memory_order_acquire); }
 
 void gf_enableModelFixes() {
-    CodePool& pool = lf_modelPool();
+    ModelCodePool& pool = lf_modelPool();
     std::unique_lock lock(pool.mutex);
     pool.fixesActive = true;
 }
 
 void gf_setModelFixes(ModelFixes fixes) {
-    CodePool& pool = lf_modelPool();
+    ModelCodePool& pool = lf_modelPool();
     std::unique_lock lock(pool.mutex);
     pool.fixes = std::move(fixes);
 }
