@@ -108,6 +108,7 @@ ReceiveResult TcpStream::receive(std::span<char> buffer, std::chrono::millisecon
 }
 
 int TcpListener::open() {
+  blocking_ = true;
   return gf_openSocket(true, handle_);
 }
 
@@ -115,8 +116,12 @@ int TcpListener::setReuseAddress(bool reuse) {
   return lf_setFlag(handle_, SOL_SOCKET, SO_REUSEADDR, reuse);
 }
 
-int TcpListener::setBlocking(bool /*blocking*/) {
-  return handle_.isOpen() ? 0 : WSAENOTSOCK;
+int TcpListener::setBlocking(bool blocking) {
+  if (!handle_.isOpen()) {
+    return WSAENOTSOCK;
+  }
+  blocking_ = blocking;
+  return 0;
 }
 
 int TcpListener::bind(const Endpoint& local) {
@@ -140,9 +145,11 @@ AcceptResult TcpListener::accept(std::chrono::milliseconds timeout) {
     return {WSAENOTSOCK, {}, {}};
   }
   for (;;) {
-    const WaitResult waited = inUse.wait(false, timeout);
-    if (waited != WaitResult::Ready) {
-      return {lf_waitError(waited), {}, {}};
+    if (blocking_) {
+      const WaitResult waited = inUse.wait(false, timeout);
+      if (waited != WaitResult::Ready) {
+        return {lf_waitError(waited), {}, {}};
+      }
     }
     sockaddr_in from{};
     socklen_t length = sizeof from;
@@ -154,6 +161,9 @@ AcceptResult TcpListener::accept(std::chrono::milliseconds timeout) {
         return {WSAEMFILE, {}, {}};
       }
       return {0, TcpStream(std::move(accepted)), gf_endpointOf(from)};
+    }
+    if (!blocking_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return {WSAEWOULDBLOCK, {}, {}};
     }
     // A connection that went before it was taken leaves nothing to accept.
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {

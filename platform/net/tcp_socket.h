@@ -2,6 +2,7 @@
 // connection that sends without raising signals and can be reset on purpose.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <optional>
@@ -52,7 +53,7 @@ class TcpListener {
  public:
   int open();
   int setReuseAddress(bool reuse);
-  // Kept for the server's start-up steps; accepts always wait by the given time-out.
+  // Non-blocking: an accept with no connection waiting fails with WSAEWOULDBLOCK.
   int setBlocking(bool blocking);
   int bind(const Endpoint& local);
   int listen(int backlog = kMaxBacklog);
@@ -66,6 +67,7 @@ class TcpListener {
 
  private:
   SocketHandle handle_;
+  std::atomic<bool> blocking_{true};
 };
 
 }  // namespace net

@@ -21,6 +21,8 @@ int lf_waitError(WaitResult result) {
 }  // namespace
 
 int UdpSocket::open() {
+  receiveTimeoutMs_ = 0;
+  blocking_ = true;
   return gf_openSocket(false, handle_);
 }
 

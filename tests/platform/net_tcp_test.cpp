@@ -69,6 +69,8 @@ TEST(NetTcp, AcceptAndReceiveTimeOut) {
   EXPECT_EQ(pair.server.listener.accept(30ms).error, net::WSAETIMEDOUT);
   char buffer[8];
   EXPECT_EQ(pair.client.receive(buffer, 30ms).error, net::WSAETIMEDOUT);
+  ASSERT_EQ(pair.server.listener.setBlocking(false), 0);
+  EXPECT_EQ(pair.server.listener.accept().error, net::WSAEWOULDBLOCK);
 }
 
 TEST(NetTcp, CloseFromAnotherThreadWakesABlockedAccept) {
