@@ -1,4 +1,5 @@
 // The stand-in's command line and its replay plan.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
