@@ -50,6 +50,10 @@ void lf_closeCore(const std::shared_ptr<SocketCore>& core, bool reset) {
     return;
   }
   core->closing = true;
+  // Wake first: a waiter that the shutdown below wakes must already see the close, or it would
+  // take the shut-down descriptor for a ready one.
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(core->wakeDescriptor, &one, sizeof one);
   if (reset) {
     linger hard{1, 0};
     setsockopt(core->descriptor, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -57,8 +61,6 @@ void lf_closeCore(const std::shared_ptr<SocketCore>& core, bool reset) {
     // Ends a TCP connection at once even when a blocked call still holds the descriptor.
     shutdown(core->descriptor, SHUT_RDWR);
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = write(core->wakeDescriptor, &one, sizeof one);
   if (core->users == 0) {
     core->release();
   }
@@ -133,6 +135,14 @@ SocketHandle::Use::~Use() {
   }
 }
 
+bool SocketHandle::Use::closing() const {
+  if (!core_) {
+    return true;
+  }
+  std::lock_guard lock(core_->mutex);
+  return core_->closing;
+}
+
 WaitResult SocketHandle::Use::wait(bool forWriting, std::chrono::milliseconds timeout) const {
   using Clock = std::chrono::steady_clock;
   const bool limited = timeout.count() >= 0;
@@ -155,7 +165,7 @@ WaitResult SocketHandle::Use::wait(bool forWriting, std::chrono::milliseconds ti
     if (ready < 0) {
       return WaitResult::Closed;
     }
-    if (waits[1].revents != 0) {
+    if (waits[1].revents != 0 || closing()) {
       return WaitResult::Closed;
     }
     if (waits[0].revents != 0) {

@@ -47,6 +47,8 @@ class SocketHandle {
     // Waits until the descriptor is readable (or writable), the time-out passes or the
     // handle is closed. A negative time-out waits without limit.
     WaitResult wait(bool forWriting, std::chrono::milliseconds timeout) const;
+    // True once another thread has closed the handle; a failed call then reports the close.
+    bool closing() const;
 
    private:
     friend class SocketHandle;

@@ -98,6 +98,9 @@ ReceiveResult TcpStream::receive(std::span<char> buffer, std::chrono::millisecon
       return {lf_waitError(waited), 0, {}};
     }
     const ssize_t received = recv(inUse.descriptor(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (received <= 0 && inUse.closing()) {
+      return {WSAEINTR, 0, {}};  // our own close, not the peer's
+    }
     if (received >= 0) {
       return {0, static_cast<std::size_t>(received), {}};
     }
@@ -164,6 +167,9 @@ AcceptResult TcpListener::accept(std::chrono::milliseconds timeout) {
     }
     if (!blocking_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       return {WSAEWOULDBLOCK, {}, {}};
+    }
+    if (inUse.closing()) {
+      return {WSAEINTR, {}, {}};
     }
     // A connection that went before it was taken leaves nothing to accept.
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {

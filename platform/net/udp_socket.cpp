@@ -73,6 +73,9 @@ ReceiveResult UdpSocket::receiveFrom(std::span<char> buffer) {
       if ((errno == EAGAIN || errno == EWOULDBLOCK) && blocking_) {
         continue;  // woken without data; the wait's time-out runs anew
       }
+      if (inUse.closing()) {
+        return {WSAEINTR, 0, {}};
+      }
       return {gf_lastSocketError(), 0, {}};
     }
     ReceiveResult result{0, static_cast<std::size_t>(received), gf_endpointOf(from)};
