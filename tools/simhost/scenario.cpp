@@ -126,13 +126,12 @@ Scenario gf_parseScenario(std::string_view jsonText) {
     point.onGround = point.onGround.value_or(true);
     scenario.path = {point};
   } else if (root.contains("path")) {
+    scenario.path.clear();
     if (!root.at("path").is_array() || root.at("path").empty()) lf_fail("\"path\" must be a list of points");
     for (const json& item : root.at("path")) scenario.path.push_back(lf_point(item));
     if (!std::is_sorted(scenario.path.begin(), scenario.path.end(),
                         [](const UserPoint& a, const UserPoint& b) { return a.t < b.t; }))
       lf_fail("the points of \"path\" must be in time order");
-  } else {
-    scenario.path = {UserPoint{0.0, 47.4581, 8.5555, std::nullopt, 160.0, true}};  // a stand at Zurich
   }
   if (root.contains("events")) {
     if (!root.at("events").is_array()) lf_fail("\"events\" must be a list");

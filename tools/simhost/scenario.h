@@ -40,7 +40,8 @@ struct Scenario {
   std::string title = "Tarnwick Demo Boeing 737-800";
   std::string atcModel = "B738";
   std::string atcId = "N737TW";
-  std::vector<UserPoint> path;  // one point: parked there
+  // One point: parked there. The default is a stand at Zurich.
+  std::vector<UserPoint> path = {UserPoint{0.0, 47.4581, 8.5555, std::nullopt, 160.0, true}};
   double groundAltitudeFt = 0.0;
   std::int64_t lightStates = 0;
   std::int64_t zuluStartUnix = 1717416000;  // 2024-06-03 12:00:00 UTC

@@ -170,6 +170,7 @@ double gf_distanceMeters(double lat1, double lon1, double lat2, double lon2) {
 void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace) {
   world = SimWorld{};
   world.scenario = std::move(scenario);
+  if (world.scenario.path.empty()) world.scenario.path = Scenario{}.path;
   world.trace.out = trace;
   world.running = world.scenario.running;
   SimObject user;
