@@ -22,14 +22,7 @@ using simconnect::Exception;
 using simconnect::Recv;
 using simconnect::RecvId;
 
-std::string lf_upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
-bool lf_sameText(std::string_view a, std::string_view b) { return lf_upper(a) == lf_upper(b); }
+bool lf_sameText(std::string_view a, std::string_view b) { return gf_upperAscii(a) == gf_upperAscii(b); }
 
 void lf_traceCall(SimWorld& world, const Session& session, const Call& call, nlohmann::json details) {
   details["type"] = "call";
@@ -70,7 +63,7 @@ void lf_subscribe(SimWorld& world, Session& session, const Call& call) {
     lf_fail(world, session, call, Exception::NameUnrecognized, 2);
     return;
   }
-  const std::string name = lf_upper(call.name);
+  const std::string name = gf_upperAscii(call.name);
   session.systemEvents[name] = call.eventId;
   if (name == "SIM") {  // the current state at once
     Recv event;
@@ -287,7 +280,7 @@ void gf_handleCall(SimWorld& world, std::uint32_t sessionId, const Call& call) {
     case CallKind::AddToDataDefinition: lf_addToDefinition(world, session, call); break;
     case CallKind::SubscribeToSystemEvent: lf_subscribe(world, session, call); break;
     case CallKind::MapClientEventToSimEvent:
-      if (gf_isKnownSimEvent(call.name)) session.clientEvents[call.eventId] = lf_upper(call.name);
+      if (gf_isKnownSimEvent(call.name)) session.clientEvents[call.eventId] = gf_upperAscii(call.name);
       else lf_fail(world, session, call, Exception::NameUnrecognized, 2);
       break;
     case CallKind::AddClientEventToNotificationGroup: session.groups[call.groupId].push_back(call.eventId); break;

@@ -47,15 +47,8 @@ const std::array<SimEvent, 17>& lf_events() {
   return table;
 }
 
-std::string lf_upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 const SimEvent* lf_find(std::string_view name) {
-  const std::string upper = lf_upper(name);
+  const std::string upper = gf_upperAscii(name);
   for (const SimEvent& event : lf_events()) {
     if (event.name == upper) return &event;
   }
@@ -74,7 +67,7 @@ bool gf_applySimEvent(SimObject& object, std::string_view name, std::uint32_t da
 }
 
 bool gf_isKnownSystemEvent(std::string_view name) {
-  const std::string upper = lf_upper(name);
+  const std::string upper = gf_upperAscii(name);
   for (std::string_view known : {"SIM", "OBJECTADDED", "OBJECTREMOVED", "POSITIONCHANGED", "FLIGHTLOADED", "FRAME"}) {
     if (upper == known) return true;
   }

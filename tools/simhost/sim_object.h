@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace simhost {
 
@@ -66,5 +67,8 @@ struct SimObject {
 // On the ground: the user's flag, or for an AI object its centre of gravity within 1 ft of its
 // resting height above the ground.
 bool gf_onGround(const SimObject& object, double groundAltitudeFt);
+
+// Names of variables and events compare in upper case.
+std::string gf_upperAscii(std::string_view text);
 
 }  // namespace simhost

@@ -27,13 +27,6 @@ struct Variable {
   std::function<void(SimObject&, double)> write;  // empty: read-only
 };
 
-std::string lf_upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 DataValue lf_number(double value) { return value; }
 
 // Index of "GENERAL ENG THROTTLE LEVER POSITION:n": n from 1 to 4.
@@ -104,7 +97,7 @@ const std::vector<Variable>& lf_variables() {
 
 // A throttle lever stands for one entry; the table itself holds the fixed names.
 std::optional<Variable> lf_find(std::string_view name) {
-  const std::string upper = lf_upper(name);
+  const std::string upper = gf_upperAscii(name);
   for (const Variable& variable : lf_variables()) {
     if (variable.name == upper) return variable;
   }
@@ -119,7 +112,7 @@ std::optional<Variable> lf_find(std::string_view name) {
 
 // Factor from the unit to the dimension's base unit; nullopt for a unit that does not fit.
 std::optional<double> lf_toBase(Dimension dimension, std::string_view unit) {
-  const std::string u = lf_upper(unit);
+  const std::string u = gf_upperAscii(unit);
   switch (dimension) {
     case Dimension::Angle:
       if (u == "DEGREE" || u == "DEGREES") return 1.0;
@@ -161,11 +154,6 @@ double lf_asDouble(const DataValue& value) {
 }
 
 }  // namespace
-
-bool gf_onGround(const SimObject& object, double groundAltitudeFt) {
-  if (object.isUser) return object.userOnGround;
-  return object.altitudeFt - groundAltitudeFt <= object.staticCgFt + 1.0;
-}
 
 FieldCheck gf_checkField(const DataField& field) {
   const auto variable = lf_find(field.name);
