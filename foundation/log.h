@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 // Saves three older generations, truncates "Log.txt" in the current folder and writes the
 // first line. Throws std::runtime_error "Failed to write file <path>" when it cannot open.
 void gf_openLog();
+
+// The same in the given folder (the program's folder is the current one). For tests.
+void gf_openLogIn(const std::filesystem::path& folder);
 
 // Closes the log; later writes are skipped. For the process end and for tests.
 void gf_closeLog();
