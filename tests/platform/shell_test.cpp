@@ -114,7 +114,7 @@ TEST_F(FakeOpener, FailingOpenerIsReported) {
 }
 
 TEST_F(FakeOpener, OpenerThatStaysCountsAsOpened) {
-    writeOpener("sleep 2\n");
+    writeOpener("exec sleep 2 >/dev/null 2>&1\n");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(shell::gf_openFolder(dir_, std::chrono::milliseconds(50)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
