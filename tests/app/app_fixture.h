@@ -61,6 +61,7 @@ protected:
         previousAppData_ = environment("TARNWICK_APPDATA");
         setenv("TARNWICK_APPDATA", (folder_.path() / "roaming").string().c_str(), 1);
         gf_resetDataFolder();
+        std::filesystem::create_directories(gf_dataFolder());  // the entry point makes it
         gf_resetSettings();
         gf_resetRunControl();
         gf_resetWorkerRequests();

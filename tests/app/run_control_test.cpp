@@ -203,7 +203,9 @@ TEST_F(ClosingTest, EveryReasonEndsOrRestartsAsItShould) {
         EXPECT_EQ(storedValue("SCAN_AIRPORTS"), scans);
         // A restart starts the next run afresh; an ending leaves the request for the window.
         EXPECT_EQ(stopRequest.stop.load(), !c.restart && c.reason != 0);
-        if (c.restart) EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
+        if (c.restart) {
+            EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
+        }
         EXPECT_EQ(programExitCode.load(), 0);
         const double expectedSeconds = c.reason == exit_reason::newFlight     ? 10.5
                                        : c.reason == exit_reason::systemError ? 2.5
