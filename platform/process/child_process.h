@@ -1,0 +1,27 @@
+// Starting a helper program as a child process (no shell), waiting for it and stopping it.
+// Used to run the stand-in programs from end-to-end tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ChildProcess {
+  int id = -1;
+};
+
+// Starts `program` with `arguments`; its standard output goes to `outputPath` (appended; none
+// when empty). nullopt when it cannot be started.
+std::optional<ChildProcess> gf_startProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& outputPath);
+
+// The exit code once the child has ended (128 + signal when a signal ended it), or nullopt
+// when it still runs after timeoutMs.
+std::optional<int> gf_waitProcess(ChildProcess& child, int timeoutMs);
+
+// Asks the child to end (SIGTERM), and kills it when it has not ended within timeoutMs.
+int gf_stopProcess(ChildProcess& child, int timeoutMs);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The stand-in's TCP side: accepts clients on loopback, greets them, feeds their calls to the
+// world, steps the world 30 times a second by the steady clock and sends each client its
+// messages.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "tools/simhost/sim_world.h"
+
+namespace simhost {
+
+struct HostOptions {
+  std::uint16_t port = 0;       // 0: any free port
+  double durationSeconds = 0.0; // 0: until the scenario quits or a stop is asked
+  std::string portFile;         // when set, the bound port is written there once listening
+};
+
+// Runs until the duration ends, the scenario's quit has reached every client, or `stop` is set.
+// Returns false with `error` when it cannot listen or write the port file.
+bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomic<bool>& stop,
+                   std::string& error);
+
+}  // namespace simhost
