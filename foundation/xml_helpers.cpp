@@ -42,7 +42,8 @@ pugi::xml_node lf_parametersElement(const pugi::xml_node& document) {
 
 pugi::xml_node lf_findParameter(const pugi::xml_node& document, std::string_view key) {
     for (pugi::xml_node entry : lf_parametersElement(document).children("parameter")) {
-        if (std::string_view(entry.attribute("name").value()) == key) return entry;
+        const pugi::xml_attribute name = entry.attribute("name");
+        if (name && std::string_view(name.value()) == key) return entry;
     }
     return {};
 }
