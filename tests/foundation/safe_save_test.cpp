@@ -116,6 +116,18 @@ TEST_F(SafeSaveTest, NamedTemporaryFileLeftByACrashIsWrittenAnew) {
     }
     EXPECT_EQ(readFile(target), "new");
     EXPECT_FALSE(fs::exists(part));
+
+    // A temporary path that cannot be freed: nothing is written, the target stays.
+    fs::create_directory(part);
+    std::ofstream(part / "inside.txt") << "kept";
+    {
+        FileReplacement blocked(target, part);
+        EXPECT_FALSE(blocked.isOpen());
+        EXPECT_FALSE(blocked.write("x"));
+        EXPECT_FALSE(blocked.commit());
+    }
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(readFile(part / "inside.txt"), "kept");
 }
 
 }  // namespace
