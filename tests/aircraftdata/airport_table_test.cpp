@@ -232,4 +232,13 @@ TEST_F(AirportTableTest, KnowsWhichCodesItHolds) {
     EXPECT_FALSE(gf_isSupportedAirport(FixedCode<4>()));
 }
 
+TEST_F(AirportTableTest, DemoDataLoadsWithItsCountLine) {
+    ASSERT_TRUE(gf_readAirportsFrom(fs::path(TARNWICK_DEMO_INPUT_DIR) / "airports.enc", plain()));
+    const std::size_t count = gf_airportTable().airports.size();
+    EXPECT_GT(count, 100u);
+    EXPECT_TRUE(gf_isSupportedAirport(FixedCode<4>("EHAM")));
+    EXPECT_FALSE(fs::exists(plain()));
+    EXPECT_THAT(folder.logBody(), HasSubstr(fmt::format("{:5} airports read", count)));
+}
+
 }  // namespace
