@@ -233,6 +233,7 @@ TEST_F(AirportTableTest, KnowsWhichCodesItHolds) {
 }
 
 TEST_F(AirportTableTest, DemoDataLoadsWithItsCountLine) {
+    fs::create_directories(plain().parent_path());
     ASSERT_TRUE(gf_readAirportsFrom(fs::path(TARNWICK_DEMO_INPUT_DIR) / "airports.enc", plain()));
     const std::size_t count = gf_airportTable().airports.size();
     EXPECT_GT(count, 100u);
