@@ -38,3 +38,7 @@ void gf_refreshIntControl(const IntComboParameter& setting) {
 }
 
 void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(setting.controlId, setting.value.load()); }
+
+// The parking controls are created with the window's controls; until then there is nothing
+// to disable.
+void gf_disableParkingControls() {}

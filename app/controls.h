@@ -7,3 +7,6 @@
 // the control with its id. They wait for the window thread: never call them holding settingsMutex.
 void gf_refreshIntControl(const IntComboParameter& setting);
 void gf_refreshEditControl(const StringEditParameter& setting);
+
+// Greys out the static-parking controls while a parking calculation is pending.
+void gf_disableParkingControls();
