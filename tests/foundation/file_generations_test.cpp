@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,3 +93,40 @@ TEST_F(FileGenerationsTest, FailedCopyIsLoggedAndLaterStepsStillRun) {
 }
 
 }  // namespace
+
+// Which of the four files exist before the save, and what each holds after it (empty: absent).
+struct GenerationCase {
+    const char* name;
+    std::array<bool, 4> present;  // a, a0, a00, a000 holding "g", "g0", "g00", "g000"
+    std::array<const char*, 4> after;
+};
+
+class FileGenerationsTable : public FileGenerationsTest,
+                             public ::testing::WithParamInterface<GenerationCase> {};
+
+TEST_P(FileGenerationsTable, EachCopyReceivesItsYoungerNeighbourOnlyWhenThatExists) {
+    const std::array<const char*, 4> names{"a.txt", "a0.txt", "a00.txt", "a000.txt"};
+    const std::array<const char*, 4> contents{"g", "g0", "g00", "g000"};
+    const GenerationCase& c = GetParam();
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (c.present[i]) writeFile(folder / names[i], contents[i]);
+    }
+    EXPECT_TRUE(gf_saveUpto3GenerationsOf(folder / "a.txt"));
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::string(c.after[i]).empty()) {
+            EXPECT_FALSE(fs::exists(folder / names[i])) << names[i];
+        } else {
+            EXPECT_EQ(readFile(folder / names[i]), c.after[i]) << names[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZeroToFourCopies, FileGenerationsTable,
+    ::testing::Values(GenerationCase{"none", {false, false, false, false}, {"", "", "", ""}},
+                      GenerationCase{"one", {true, false, false, false}, {"g", "g", "", ""}},
+                      GenerationCase{"two", {true, true, false, false}, {"g", "g", "g0", ""}},
+                      GenerationCase{"three", {true, true, true, false}, {"g", "g", "g0", "g00"}},
+                      GenerationCase{"four", {true, true, true, true}, {"g", "g", "g0", "g00"}},
+                      GenerationCase{"gap", {true, false, true, false}, {"g", "g", "g00", "g00"}}),
+    [](const ::testing::TestParamInfo<GenerationCase>& info) { return std::string(info.param.name); });

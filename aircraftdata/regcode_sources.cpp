@@ -1,0 +1,182 @@
+// Reading the AIG registration file and the user's registration files into RegcodeRecords.
+#include "aircraftdata/regcode_sources.h"
+
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "foundation/meta_info.h"
+#include "foundation/text_conversion.h"
+#include "foundation/text_file.h"
+#include "foundation/text_helpers.h"
+#include "foundation/xml_helpers.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMinLineLength = 6;
+constexpr std::size_t kMinRegcodeLength = 3;
+constexpr std::size_t kMaxRegcodeLength = 12;
+
+const char* lf_liveries(std::size_t count) { return count == 1 ? "livery" : "liveries"; }
+
+// Every part between the separators, trimmed; a trailing separator gives a last empty part.
+std::vector<std::string> lf_splitTrimmed(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(gf_trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Registrations are compared exactly later on, so the blanks around them go here.
+std::vector<std::string> lf_regcodes(std::string_view field) {
+    if (field.empty()) return {};
+    return lf_splitTrimmed(field, ',');
+}
+
+bool lf_isValidRegcode(const std::string& regcode) {
+    return regcode.size() >= kMinRegcodeLength && regcode.size() <= kMaxRegcodeLength;
+}
+
+// One line of a user's file; false when it held a registration of a wrong length.
+bool lf_readRegcodeLine(const std::string& line, const std::string& fileText, std::vector<RegcodeRecord>& records) {
+    const std::vector<std::string> fields = lf_splitTrimmed(line, ';');
+    if (fields.size() == 1) {
+        if (!fields[0].empty()) records.push_back({fields[0], {}, false});
+        return true;
+    }
+    if (fields.size() > 3) return true;
+
+    bool ok = true;
+    std::vector<std::string> valid;
+    const std::vector<std::string> regcodes = lf_regcodes(fields[1]);
+    for (const std::string& regcode : regcodes) {
+        if (lf_isValidRegcode(regcode)) {
+            valid.push_back(regcode);
+        } else {
+            gf_logError(fmt::format("wrong regcode length '{}' in {}", regcode, fileText));
+            ok = false;
+        }
+    }
+    if (regcodes.empty()) {
+        records.push_back({fields[0], {}, false});
+    } else if (regcodes.size() == 1) {
+        // A livery named for a single aircraft belongs to that aircraft only.
+        if (!valid.empty()) records.push_back({fields[0], std::move(valid), true});
+    } else if (valid.empty()) {
+        records.push_back({fields[0], {}, false});
+    } else {
+        const bool special = fields.size() == 3 && fields[2] == "#";
+        records.push_back({fields[0], std::move(valid), special});
+    }
+    return ok;
+}
+
+std::string lf_pathText(const std::filesystem::path& path) {
+    try {
+        return path_to_utf8(path);
+    } catch (const std::exception&) {
+        return path.string();
+    }
+}
+
+}  // namespace
+
+bool gf_readAigRegcodes(std::vector<RegcodeRecord>& records) {
+    return gf_readAigRegcodes(gf_fixedPaths().aigRegcodes, records);
+}
+
+bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeRecord>& records) {
+    pugi::xml_document document;
+    if (!document.load_file(plain.c_str())) {
+        gf_logError(fmt::format("Failed to load {}", lf_pathText(plain)));
+        if (std::filesystem::exists(plain)) std::filesystem::remove(plain);
+        return false;
+    }
+    if (!gf_readMeta(document, false)) return false;
+    const pugi::xml_node aig = document.child("root").child("aig");
+    if (!aig) {
+        gf_logError("No <aig> node found in XML.");
+        return false;
+    }
+    bool ok = true;
+    std::string previous;
+    const std::size_t before = records.size();
+    for (const pugi::xml_node l : aig.children("l")) {
+        std::string title = gf_attributeString(l, "t");
+        if (title.empty()) continue;
+        if (title == previous) {
+            gf_logError(fmt::format("Duplicate title '{}' (same as previous)", title));
+            ok = false;
+            continue;
+        }
+        previous = title;
+        records.push_back({std::move(title), lf_regcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
+    }
+    const std::size_t count = records.size() - before;
+    gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
+    return ok;
+}
+
+bool gf_readRegcodeFiles(const std::filesystem::path& folder, std::vector<RegcodeRecord>& records) {
+    // Name order, as the folder lists them on the simulator's platform.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && gf_equalsUpper(entry.path().extension().string(), ".TXT"))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    bool ok = true;
+    for (const std::filesystem::path& path : files) {
+        const std::string fileText = lf_pathText(path);
+        TextFile file{path, {}};
+        if (!file.readAll(1024).ok()) {
+            gf_logError(fmt::format("Could not read {}", fileText));
+            ok = false;
+            continue;
+        }
+        const std::size_t before = records.size();
+        for (const std::string& line : file.lines)
+            if (line.size() >= kMinLineLength && !lf_readRegcodeLine(line, fileText, records)) ok = false;
+        const std::size_t count = records.size() - before;
+        gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), fileText));
+    }
+    return ok;
+}
+
+void gf_readAigDontUseTitles(std::vector<std::string>& dontUseTitles) {
+    std::vector<RegcodeRecord> records;
+    records.reserve(7000);
+    gf_readAigRegcodes(records);
+    std::size_t count = 0;
+    for (const RegcodeRecord& record : records)
+        if (record.regcodes.empty()) {
+            dontUseTitles.push_back(record.title);
+            ++count;
+        }
+    gf_logLine(fmt::format("{:5} don't use title{} read", count, count == 1 ? "" : "s"));
+}
+
+void gf_readFileDontUseTitles(std::vector<std::string>& dontUseTitles) {
+    std::vector<RegcodeRecord> records;
+    records.reserve(1000);
+    const std::filesystem::path& folder = gf_fixedPaths().myRegcodes;
+    gf_readRegcodeFiles(folder, records);
+    std::size_t count = 0;
+    for (const RegcodeRecord& record : records)
+        if (record.regcodes.empty()) {
+            dontUseTitles.push_back(record.title);
+            ++count;
+        }
+    gf_logLine(fmt::format("{:5} don't use title{} read from files in {}", count, count == 1 ? "" : "s",
+                           lf_pathText(folder)));
+}
