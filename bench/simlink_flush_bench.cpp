@@ -1,6 +1,7 @@
 // The per-frame flush of 512 position commands: through the in-process transport against one
 // 30-per-second frame, and over TCP to tarnwick-simhost with 512 objects moved every frame for
 // 10 s, counting the frames the stand-in received in full.
+#include "app/message_line.h"
 #include "app/run_control.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/simconnect.h"
@@ -87,6 +88,9 @@ void BM_Flush512InProcess(benchmark::State& state) {
 BENCHMARK(BM_Flush512InProcess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Frames per second the stand-in saw 512 position sets in, from its once-a-second trace lines.
+double worstSecond = 0.0;
+
+// The mean; the worst second goes to worstSecond (a growing backlog shows as falling seconds).
 double lf_framesFromTrace(const fs::path& trace, double from, double to) {
     std::ifstream in(trace);
     std::vector<double> perSecond;
@@ -98,7 +102,11 @@ double lf_framesFromTrace(const fs::path& trace, double from, double to) {
     }
     if (perSecond.empty()) return 0.0;
     double sum = 0.0;
-    for (double f : perSecond) sum += f;
+    worstSecond = perSecond.front();
+    for (double f : perSecond) {
+        sum += f;
+        worstSecond = std::min(worstSecond, f);
+    }
     return sum / static_cast<double>(perSecond.size());
 }
 
@@ -131,10 +139,15 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     gf_initSimLink(5);
     gf_startSimClient();
     UserAircraftState user;
-    waitFor([&] {
-        gf_requestUserPosition(user);
-        return userObjectId.load() != 0;
-    });
+    // As the run does: no request before the simulation runs.
+    waitFor([] { return simLinkDisplay.simConnected.load() && simRunning.load(); });
+    if (!waitFor([&] {
+            gf_requestUserPosition(user);
+            return userObjectId.load() != 0;
+        })) {
+        std::lock_guard lock(messageLine.mutex);
+        fmt::print("no user aircraft from the stand-in on port {}: {}\n", port, messageLine.line.error);
+    }
     for (int i = 0; i < objectCount; ++i) {
         AddRequest request;
         request.id = 0x400000 + static_cast<std::uint32_t>(i);
@@ -181,8 +194,13 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     measureTo = firstSet + 10.0;
     framesRatio = lf_framesFromTrace(trace, measureFrom, measureTo) / 30.0;
     state.counters["frames_per_s"] = framesRatio * 30.0;
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    state.counters["worst_second_frames"] = worstSecond;
+    if (std::getenv("TARNWICK_BENCH_KEEP") == nullptr) {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    } else {
+        fmt::print("trace kept in {}\n", trace.string());
+    }
     simconnect::gf_resetConnector();
     gf_resetSimLink();
     gf_resetRunControl();
