@@ -1,0 +1,254 @@
+// Reading "dbase.xml": the sections in their fixed order, each into its table.
+#include "aircraftdata/dbase_reader.h"
+
+#include "aircraftdata/category_sets.h"
+#include "aircraftdata/code_pools.h"
+#include "aircraftdata/dbase.h"
+#include "aircraftdata/wingspan_table.h"
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "foundation/text_conversion.h"
+#include "foundation/text_helpers.h"
+#include "foundation/user_error.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t recordReserve = 65536;
+constexpr double metersPerNauticalMile = 1852.0;
+
+pugi::xml_node lf_root(const pugi::xml_document& document) {
+    const pugi::xml_node root = document.child("root");
+    if (!root) throw vel::gf_userError(vel::user_error::xmlRootMissing, "root");
+    return root;
+}
+
+// A required section: every non-empty, trimmed part of the comma lists of the attribute.
+CodeSet lf_readStringSet(const pugi::xml_document& document, const char* section, const char* element,
+                         const char* attribute) {
+    const pugi::xml_node node = lf_root(document).child(section);
+    if (!node) throw vel::gf_userError(vel::user_error::missingSection, section);
+    CodeSet codes;
+    for (const pugi::xml_node item : node.children(element)) {
+        const std::string_view text = item.attribute(attribute).value();
+        if (text.empty()) continue;
+        for (std::string& part : gf_splitComma(text))
+            if (!part.empty()) codes.insert(std::move(part));
+    }
+    if (codes.empty())
+        throw vel::gf_userError(vel::user_error::emptyXmlAttribute, section, element, attribute);
+    return codes;
+}
+
+std::set<std::uint16_t> lf_modelIds(const CodeSet& codes) {
+    std::set<std::uint16_t> ids;
+    for (const std::string& code : codes) ids.insert(gf_internModel(code));
+    return ids;
+}
+
+// One sorted group per element of an optional group section.
+CodeGroups lf_readGroups(pugi::xml_node section, const char* element) {
+    CodeGroups groups;
+    groups.reserve(64);
+    for (const pugi::xml_node item : section.children(element)) {
+        std::vector<std::string> group = gf_splitComma(item.attribute("types").value());
+        std::sort(group.begin(), group.end());
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+std::string lf_joinComma(const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const std::string& code : codes) {
+        if (!joined.empty()) joined += ',';
+        joined += code;
+    }
+    return joined;
+}
+
+// A code in several groups keeps the group whose other codes, joined with commas, sort first,
+// so the choice does not depend on the order of the file's elements.
+void lf_buildSimilarPrefixes(Dbase& dbase) {
+    std::unordered_map<std::string, std::string> chosenKey;
+    for (const std::vector<std::string>& group : dbase.prefixGroups) {
+        if (group.size() < 2) continue;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            std::vector<std::string> others;
+            others.reserve(group.size() - 1);
+            for (std::size_t j = 0; j < group.size(); ++j)
+                if (j != i) others.push_back(group[j]);
+            std::string key = lf_joinComma(others);
+            const auto known = chosenKey.find(group[i]);
+            if (known != chosenKey.end() && known->second <= key) continue;
+            chosenKey[group[i]] = std::move(key);
+            dbase.similarPrefixes[group[i]] = std::move(others);
+        }
+    }
+}
+
+// A stray comma would leave an empty name, which every path contains.
+CodeGroups lf_readPublishers(pugi::xml_node section) {
+    CodeSet texts;
+    for (const pugi::xml_node item : section.children("pub")) texts.insert(item.attribute("names").value());
+    CodeGroups groups;
+    groups.reserve(640);
+    for (const std::string& text : texts) {
+        std::vector<std::string> names;
+        bool emptyName = false;
+        for (std::string& name : gf_splitComma(text)) {
+            if (name.empty())
+                emptyName = true;
+            else
+                names.push_back(std::move(name));
+        }
+        if (emptyName) gf_logError(fmt::format("publisher names '{}' hold an empty name, skipped", text));
+        if (!names.empty()) groups.push_back(std::move(names));
+    }
+    return groups;
+}
+
+void lf_fillHalfWingspan(const std::string& modelCode, double halfSpanNm) {
+    gf_setHalfWingspan(gf_internModel(modelCode), halfSpanNm);
+}
+
+void lf_readWingspans(pugi::xml_node section, const Dbase& dbase) {
+    for (const pugi::xml_node item : section.children("wingspan")) {
+        const std::string_view type = item.attribute("type").value();
+        if (!dbase.knownModelCodes.contains(type)) {
+            gf_logError(fmt::format("wingspan model {} is not valid, skipped", type));
+            continue;
+        }
+        gf_addWingspan(type, item.attribute("meters").as_double() * 0.5 / metersPerNauticalMile);
+    }
+    for (const auto& [code, halfSpan] : gf_wingspanTable().byCode) lf_fillHalfWingspan(code, halfSpan);
+}
+
+void lf_readFixes(pugi::xml_node section, Dbase& dbase) {
+    for (const pugi::xml_node item : section.children("fx")) {
+        const std::string_view wrong = item.attribute("wro").value();
+        const std::string_view correct = item.attribute("cor").value();
+        if (correct.empty() || !dbase.knownModelCodes.contains(correct)) {
+            gf_logError(fmt::format("wrong fix {} -> {}, the latter is not valid", wrong, correct));
+            continue;
+        }
+        if (!dbase.modelFixMap.emplace(std::string(wrong), std::string(correct)).second)
+            gf_logError(fmt::format("wrong part of fix: '{}', already exists, skipped", wrong));
+    }
+    gf_logLine(fmt::format("{:5} fixes", dbase.modelFixMap.size()));
+}
+
+std::vector<ThirdPartyEntry> lf_readThirdParties(pugi::xml_node section) {
+    std::vector<ThirdPartyEntry> entries;
+    entries.reserve(200);
+    for (const pugi::xml_node item : section.children("thirdpartieP3D"))
+        entries.push_back({item.attribute("pub").value(), gf_splitComma(item.attribute("arpts").value())});
+    return entries;
+}
+
+void lf_sortDbaseRecords(std::vector<DbaseRecord>& records) {
+    const auto byRegistration = [](const DbaseRecord& a, const DbaseRecord& b) {
+        return a.registration < b.registration;
+    };
+    // The maker's file is sorted already; checking that is much cheaper than sorting.
+    if (!std::is_sorted(records.begin(), records.end(), byRegistration))
+        std::sort(records.begin(), records.end(), byRegistration);
+    const auto duplicates = std::unique(records.begin(), records.end(), [](const DbaseRecord& a, const DbaseRecord& b) {
+        return a.registration == b.registration;
+    });
+    records.erase(duplicates, records.end());
+}
+
+// An empty registration would sort first and stand for every aircraft without one.
+std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
+    std::vector<DbaseRecord> records;
+    records.reserve(recordReserve);
+    std::size_t withoutRegistration = 0;
+    for (const pugi::xml_node item : section.children("d")) {
+        const std::string_view registration = item.attribute("r").value();
+        if (registration.empty()) {
+            ++withoutRegistration;
+            continue;
+        }
+        DbaseRecord& record = records.emplace_back();
+        record.registration.assign(registration);
+        record.identity.airlineId = gf_internAirline(item.attribute("a").value());
+        record.identity.operatorId = gf_internAirline(item.attribute("o").value());
+        record.identity.modelId = gf_internModel(item.attribute("m").value());
+        record.identity.cargo = item.attribute("c").as_bool() ? 1 : 0;
+        record.identity.fromDbase = 1;
+    }
+    if (withoutRegistration > 0)
+        gf_logError(fmt::format("{} dbase record{} without registration skipped", withoutRegistration,
+                                gf_plural(static_cast<std::int64_t>(withoutRegistration))));
+    lf_sortDbaseRecords(records);
+    return records;
+}
+
+}  // namespace
+
+void gf_readDbaseDocument(const pugi::xml_document& document) {
+    Dbase dbase;
+    const pugi::xml_node root = lf_root(document);
+
+    dbase.knownModelCodes = lf_readStringSet(document, "aircrafts", "aircraft", "types");
+    gf_logLine(fmt::format("\n{:5} ICAO model codes", dbase.knownModelCodes.size()));
+    const CodeSet cargoTypes = lf_readStringSet(document, "cargo_types", "cargo_type", "types");
+
+    // The dbase's own codes take the first ids, in the same order in every run.
+    gf_internModel("");
+    for (const std::string& code : dbase.knownModelCodes) gf_internModel(code);
+    gf_enableModelFixes();
+    for (const std::string& code : cargoTypes) gf_internModel(code);
+
+    const CodeSet heavy = lf_readStringSet(document, "heavy", "hvy", "types");
+    const CodeSet large = lf_readStringSet(document, "large", "lar", "types");
+    const CodeSet buzjets = lf_readStringSet(document, "buzjet", "bzj", "types");
+    const CodeSet highPerf = lf_readStringSet(document, "high_performance", "hpf", "types");
+    const CodeSet rotorcraft = lf_readStringSet(document, "rotorcraft", "rot", "types");
+    CategorySets categories;
+    categories.heavy = lf_modelIds(heavy);
+    categories.large = lf_modelIds(large);
+    categories.buzjets = lf_modelIds(buzjets);
+    categories.highPerf = lf_modelIds(highPerf);
+    categories.rotorcraft = lf_modelIds(rotorcraft);
+
+    if (const pugi::xml_node section = root.child("similar_types")) dbase.similarTypeGroups = lf_readGroups(section, "similar");
+    if (const pugi::xml_node section = root.child("prefixes")) dbase.prefixGroups = lf_readGroups(section, "similar");
+    gf_logLineFlush(fmt::format("{:5} prefixes", dbase.prefixGroups.size()));
+    lf_buildSimilarPrefixes(dbase);
+
+    dbase.knownAirlineCodes = lf_readStringSet(document, "ICAO_airlines", "ICAO", "codes");
+    gf_logLine(fmt::format("{:5} ICAO airline codes", dbase.knownAirlineCodes.size()));
+    const CodeSet cargoOperators = lf_readStringSet(document, "cargo_operators", "ICAO", "codes");
+    gf_logLine(fmt::format("{:5} cargo operators", cargoOperators.size()));
+    gf_internAirline("");
+    for (const std::string& code : dbase.knownAirlineCodes) gf_internAirline(code);
+    for (const std::string& code : cargoOperators) gf_internAirline(code);
+
+    if (const pugi::xml_node section = root.child("publishers")) dbase.publisherGroups = lf_readPublishers(section);
+    gf_logLine(fmt::format("{:5} publishers", dbase.publisherGroups.size()));
+
+    gf_resetWingspanTable();
+    if (const pugi::xml_node section = root.child("wingspans")) lf_readWingspans(section, dbase);
+
+    if (const pugi::xml_node section = root.child("fixes")) {
+        lf_readFixes(section, dbase);
+        gf_setModelFixes(dbase.modelFixMap);
+    }
+
+    dbase.simaddonAirports = lf_readStringSet(document, "simaddonsP3D", "simaddonP3D", "arpts");
+    if (const pugi::xml_node section = root.child("thirdpartiesP3D")) dbase.thirdPartyAirports = lf_readThirdParties(section);
+    if (const pugi::xml_node section = root.child("dbase")) dbase.records = lf_readRecords(section);
+
+    gf_logLineFlush(fmt::format("{:5} dbase records read", dbase.records.size()));
+    gf_setCategorySets(std::move(categories));
+    gf_setDbase(std::move(dbase));
+}
