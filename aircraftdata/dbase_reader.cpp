@@ -3,9 +3,9 @@
 
 #include "aircraftdata/category_sets.h"
 #include "aircraftdata/code_pools.h"
+#include "aircraftdata/data_file_decrypt.h"
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/wingspan_table.h"
-#include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/text_conversion.h"
 #include "foundation/text_helpers.h"
@@ -251,4 +251,28 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     gf_logLineFlush(fmt::format("{:5} dbase records read", dbase.records.size()));
     gf_setCategorySets(std::move(categories));
     gf_setDbase(std::move(dbase));
+}
+
+bool gf_readDbase() {
+    const DataFilePaths& paths = gf_dataFilePaths();
+    return gf_readDbaseFrom(paths.dbaseEnc, paths.dbaseXml);
+}
+
+bool gf_readDbaseFrom(const std::filesystem::path& encrypted, const std::filesystem::path& plain) {
+    if (!std::filesystem::exists(encrypted))
+        throw std::runtime_error(fmt::format("{} not available", path_to_utf8(encrypted)));
+    if (!gf_streamDecrypt(encrypted, plain))
+        throw std::runtime_error(fmt::format("{} stream decrypt failed", path_to_utf8(encrypted)));
+
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(plain.c_str());
+    if (!parsed) {
+        gf_logError(fmt::format("'{}' not read because of {}", path_to_utf8(plain), parsed.description()));
+        gf_removeIfExists(plain);
+        return false;
+    }
+    // A user error leaves the plain file for the clean-up at closing or at the next start.
+    gf_readDbaseDocument(document);
+    gf_removeIfExists(plain);
+    return true;
 }

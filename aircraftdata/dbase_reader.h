@@ -12,8 +12,8 @@
 // or a required section is missing or empty.
 bool gf_readDbase();
 
-// The same with "dbase.enc" and "dbase.xml" in the given folder.
-bool gf_readDbaseIn(const std::filesystem::path& inputFolder);
+// The same from the given encrypted file, decrypted into the given plain file.
+bool gf_readDbaseFrom(const std::filesystem::path& encrypted, const std::filesystem::path& plain);
 
 // The sections of a parsed dbase document into the tables; throws as gf_readDbase.
 void gf_readDbaseDocument(const pugi::xml_document& document);
