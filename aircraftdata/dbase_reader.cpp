@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -153,43 +155,126 @@ std::vector<ThirdPartyEntry> lf_readThirdParties(pugi::xml_node section) {
     return entries;
 }
 
-void lf_sortDbaseRecords(std::vector<DbaseRecord>& records) {
-    const auto byRegistration = [](const DbaseRecord& a, const DbaseRecord& b) {
-        return a.registration < b.registration;
-    };
-    // The maker's file is sorted already; checking that is much cheaper than sorting.
-    if (!std::is_sorted(records.begin(), records.end(), byRegistration))
-        std::sort(records.begin(), records.end(), byRegistration);
-    const auto duplicates = std::unique(records.begin(), records.end(), [](const DbaseRecord& a, const DbaseRecord& b) {
-        return a.registration == b.registration;
-    });
-    records.erase(duplicates, records.end());
+// A record while the section is read: its registration still viewed in the document, with its
+// first eight bytes packed so that most comparisons of the sort are one integer comparison.
+struct RawRecord {
+    std::uint64_t head;
+    std::string_view registration;
+    AircraftIdentity identity;
+};
+
+std::uint64_t lf_packHead(std::string_view text) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return head;
 }
+
+struct SortKey {
+    std::uint64_t head;
+    std::uint32_t index;
+};
+
+// Least significant byte first, one stable counting pass per byte of the heads; a byte that is
+// the same in every head (the unused tail of short registrations) costs no pass.
+void lf_radixSortHeads(std::vector<SortKey>& keys) {
+    std::vector<SortKey> buffer(keys.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const SortKey& key : keys) ++starts[((key.head >> shift) & 0xff) + 1];
+        if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;
+        for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+        for (const SortKey& key : keys) buffer[starts[(key.head >> shift) & 0xff]++] = key;
+        keys.swap(buffer);
+    }
+}
+
+// Sorts by registration (byte order) and keeps one record of each registration. Packed heads
+// compare as the first eight bytes do; only runs of equal heads need the rest of the texts.
+std::vector<DbaseRecord> lf_sortDbaseRecords(const std::vector<RawRecord>& raw) {
+    std::vector<SortKey> keys;
+    keys.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) keys.push_back({raw[i].head, static_cast<std::uint32_t>(i)});
+    lf_radixSortHeads(keys);
+    for (auto run = keys.begin(); run != keys.end();) {
+        const auto runEnd = std::find_if(run, keys.end(), [&](const SortKey& key) { return key.head != run->head; });
+        if (runEnd - run > 1)
+            std::sort(run, runEnd, [&raw](const SortKey& a, const SortKey& b) {
+                return raw[a.index].registration < raw[b.index].registration;
+            });
+        run = runEnd;
+    }
+
+    std::vector<DbaseRecord> records;
+    records.reserve(std::max(raw.size(), recordReserve));
+    const RawRecord* previous = nullptr;
+    for (const SortKey& key : keys) {
+        const RawRecord& record = raw[key.index];
+        if (previous && previous->head == record.head && previous->registration == record.registration) continue;
+        records.push_back({std::string(record.registration), record.identity});
+        previous = &record;
+    }
+    return records;
+}
+
+// The section repeats a few hundred codes tens of thousands of times; a lock-free cache in
+// front of the pool keeps that cheap. Codes of up to eight bytes are keyed by their packed bytes.
+class InternCache {
+public:
+    explicit InternCache(std::uint16_t (*intern)(std::string_view)) : intern_(intern) {}
+
+    std::uint16_t operator()(std::string_view code) {
+        if (code.size() > 8) return intern_(code);
+        const std::uint64_t key = lf_packHead(code);
+        const auto [slot, added] = ids_.try_emplace(key, 0);
+        if (added) slot->second = intern_(code);
+        return slot->second;
+    }
+
+private:
+    std::uint16_t (*intern_)(std::string_view);
+    std::unordered_map<std::uint64_t, std::uint16_t> ids_;
+};
 
 // An empty registration would sort first and stand for every aircraft without one.
 std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
-    std::vector<DbaseRecord> records;
-    records.reserve(recordReserve);
+    std::vector<RawRecord> raw;
+    raw.reserve(recordReserve);
+    InternCache airline(gf_internAirline);
+    InternCache model(gf_internModel);
     std::size_t withoutRegistration = 0;
     for (const pugi::xml_node item : section.children("d")) {
-        const std::string_view registration = item.attribute("r").value();
+        std::string_view registration, airlineCode, operatorCode, modelCode;
+        std::optional<bool> cargo;
+        // One pass over the attributes instead of a search by name for each.
+        for (const pugi::xml_attribute attribute : item.attributes()) {
+            const char* name = attribute.name();
+            if (name[0] == 0 || name[1] != 0) continue;
+            switch (name[0]) {
+                case 'r': if (registration.data() == nullptr) registration = attribute.value(); break;
+                case 'a': if (airlineCode.data() == nullptr) airlineCode = attribute.value(); break;
+                case 'o': if (operatorCode.data() == nullptr) operatorCode = attribute.value(); break;
+                case 'm': if (modelCode.data() == nullptr) modelCode = attribute.value(); break;
+                case 'c': if (!cargo) cargo = attribute.as_bool(); break;
+                default: break;
+            }
+        }
         if (registration.empty()) {
             ++withoutRegistration;
             continue;
         }
-        DbaseRecord& record = records.emplace_back();
-        record.registration.assign(registration);
-        record.identity.airlineId = gf_internAirline(item.attribute("a").value());
-        record.identity.operatorId = gf_internAirline(item.attribute("o").value());
-        record.identity.modelId = gf_internModel(item.attribute("m").value());
-        record.identity.cargo = item.attribute("c").as_bool() ? 1 : 0;
-        record.identity.fromDbase = 1;
+        AircraftIdentity identity;
+        identity.airlineId = airline(airlineCode);
+        identity.operatorId = airline(operatorCode);
+        identity.modelId = model(modelCode);
+        identity.cargo = cargo.value_or(false) ? 1 : 0;
+        identity.fromDbase = 1;
+        raw.push_back({lf_packHead(registration), registration, identity});
     }
     if (withoutRegistration > 0)
         gf_logError(fmt::format("{} dbase record{} without registration skipped", withoutRegistration,
                                 gf_plural(static_cast<std::int64_t>(withoutRegistration))));
-    lf_sortDbaseRecords(records);
-    return records;
+    return lf_sortDbaseRecords(raw);
 }
 
 }  // namespace
