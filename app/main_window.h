@@ -1,5 +1,6 @@
-// The main window's values that other threads change: the RealTraffic link's lamps and flags
-// and the QNH shown. Each has one writer, which asks for a repaint of the status band.
+// The main window's displayed state: the values that other threads change (the RealTraffic
+// link's lamps and flags, the QNH shown), each with one writer that asks for a repaint of the
+// status band, and the reset the run control makes of them.
 #pragma once
 
 #include "platform/ui/window_layer.h"
@@ -19,6 +20,9 @@ struct MainWindow {
     std::atomic<std::int32_t> qnhShown{0};
 };
 inline MainWindow mainWindow;
+
+// Status texts empty; lamps, flags and displayed numbers back to their start values.
+void gf_resetWindowDisplay();
 
 // The band that shows the lamps and the QNH.
 inline void gf_repaintStatusBand() {

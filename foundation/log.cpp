@@ -83,6 +83,12 @@ void gf_logLineFlush(std::string_view text) { lf_write(lf_line({}, text), true);
 
 void gf_logIndented(std::string_view text) { lf_write(lf_line("          ", text), false); }
 
+void gf_flushLog() {
+    LogState& state = lf_state();
+    std::lock_guard lock(state.mutex);
+    if (state.stream.is_open()) state.stream.flush();
+}
+
 void gf_logLineUnlessStopping(std::string_view text) {
     if (stopRequest.stop.load() || programClosing.load()) return;
     gf_logLine(text);

@@ -22,6 +22,8 @@ void gf_logError(std::string_view text);  // "==> " + text, flushed at once
 void gf_logLineFlush(std::string_view text);
 void gf_logIndented(std::string_view text);  // ten blanks + text
 void gf_logLineUnlessStopping(std::string_view text);
+// Writes out what the stream holds, e.g. before a run ends.
+void gf_flushLog();
 
 // Builds a banner of asterisks with an optional title; writes nothing.
 std::string gf_starBanner(std::int64_t countA, std::int64_t countB, bool leadingLineFeed,

@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+// The reading, writing, logging and saving members below are those of the parameter file
+// (foundation/parameter_file.cpp); the control members those of foundation/setting_controls.cpp.
+
 // Base of every setting and push button: the key in "parameters.xml", or a button's label.
 struct Parameter {
     explicit Parameter(std::string key) : name(std::move(key)) {}
@@ -27,6 +35,14 @@ struct Parameter {
 struct BoolParameter : Parameter {
     BoolParameter(std::string key, bool defaultValue_)
         : Parameter(std::move(key)), defaultValue(defaultValue_), value(defaultValue_) {}
+
+    // Takes the entry's value, or the default when the document has none; true when found.
+    bool readFrom(const pugi::xml_document& document);
+    // Appends the entry (the default when writeDefaults); false when it could not be appended.
+    bool writeTo(pugi::xml_node parameters, bool writeDefaults) const;
+    void log() const;
+    // Stores this one setting in "parameters.xml".
+    void save() const;
 
     const bool defaultValue;
     AtomicValue<bool> value;
@@ -42,6 +58,11 @@ struct IntParameter : Parameter {
           maximum(maximum_),
           value(defaultValue_) {}
 
+    // Stored only for whole numbers; numbers are read by gf_readParameters itself.
+    bool writeTo(pugi::xml_node parameters, bool writeDefaults) const;
+    void log() const;
+    void save() const;
+
     const T defaultValue;
     const T minimum;
     const T maximum;
@@ -56,6 +77,12 @@ struct StringParameter : Parameter {
           builtInDefault(defaultValue_),
           defaultValue(defaultValue_),
           value(std::move(defaultValue_)) {}
+
+    bool readFrom(const pugi::xml_document& document);
+    bool writeTo(pugi::xml_node parameters, bool writeDefaults) const;
+    void log() const;
+    void save() const;
+    void setAndSave(std::string text);
 
     // What the program was built with; defaultValue may be raised at run time (the running
     // version becomes PROGRAM_VERSION's default when a new file is written).
@@ -107,6 +134,9 @@ private:
 
 struct IntComboParameter : ComboParameter<std::int32_t> {
     using ComboParameter::ComboParameter;
+
+    // Refills the combo box with the choices and selects the value, once the control exists.
+    void fillCombo() const;
 };
 
 struct FloatComboParameter : ComboParameter<float> {
@@ -116,6 +146,9 @@ struct FloatComboParameter : ComboParameter<float> {
 struct StringEditParameter : StringParameter, ParameterControl {
     StringEditParameter(std::string key, std::string defaultValue_, std::uint16_t controlId_, std::int32_t row_)
         : StringParameter(std::move(key), std::move(defaultValue_)), ParameterControl(controlId_, row_) {}
+
+    // Shows the value in the edit field. Not while settingsMutex is held: it waits for the window.
+    void refresh() const;
 };
 
 // An edit-style combo whose entries are filled at run time; whoever fills the list shares it.

@@ -6,7 +6,7 @@
 #include "app/run_control.h"
 #include "app/startup_worker.h"
 #include "app/traffic_clock_switch.h"
-#include "app/worker_requests.h"
+#include "app/check_boxes.h"
 #include "foundation/geo.h"
 #include "foundation/log.h"
 #include "foundation/time_texts.h"

@@ -283,6 +283,8 @@ bool gf_isAircraft(std::string_view type, std::string_view category) {
     return !gf_isNonAircraftType(type);
 }
 
+void gf_clearSeenCallsigns() { trafficReader.clearSeenCallsigns(); }
+
 void gf_resetTrafficReaderForContact() {
     trafficTime.store(0.0);
     trafficReader.clearSeenCallsigns();

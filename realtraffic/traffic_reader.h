@@ -82,6 +82,9 @@ bool gf_isAircraft(std::string_view type, std::string_view category);
 // Types longer than four characters and the fixed set of ground, balloon, glider, ... types.
 bool gf_isNonAircraftType(std::string_view type);
 
+// Forgets the callsigns collected for a static-parking refresh.
+void gf_clearSeenCallsigns();
+
 // The reader's part of a new contact with RealTraffic and of the reset between runs: the
 // time stamp to 0, the seen callsigns emptied.
 void gf_resetTrafficReaderForContact();

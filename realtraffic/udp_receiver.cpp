@@ -187,4 +187,20 @@ void gf_resetReadersForContact() {
     qnhReader.lampLatch.store(true);
 }
 
+void gf_stopReaders() {
+    trafficReader.stop.store(true);
+    qnhReader.stop.store(true);
+}
+
+void gf_resetReaders() {
+    gf_resetReadersForContact();
+    trafficReader.datagramCount.store(0);
+    trafficReader.countAtLastCheck.store(0);
+    mainWindow.trafficReaderLamp.store(lampStopped);
+    mainWindow.qnhReaderLamp.store(lampStopped);
+    mainWindow.qnhShown.store(0);
+    qnhReader.lastQnh = standardQnh;
+    gf_resetCurrentQnh();
+}
+
 void gf_resetWinsockCleanup() { winsockCleanupDone.store(false); }

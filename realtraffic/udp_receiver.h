@@ -76,6 +76,12 @@ void gf_qnhReaderThread(std::uint16_t port);
 // From the main loop: a reader whose count has not moved since the last call shows idle.
 void gf_updateReaderLamps();
 
+// Sets both readers' stop flags; each ends its receive loop on its own within a second.
+void gf_stopReaders();
+// Between runs: stop flags false, datagram counts 0, latches set, lamps back to "stopped",
+// the QNH values to 1013.
+void gf_resetReaders();
+
 // Both readers for a new contact with RealTraffic: stop flags cleared, the QNH reader's counts
 // 0, both latches set.
 void gf_resetReadersForContact();

@@ -1,4 +1,5 @@
-// The current park airport as the other threads see it: the worker owns the park airport and
+// The park airport: the airport whose stands the static aircraft fill. Here also the current
+// park airport as the other threads see it: the worker owns the park airport and
 // publishes where it lies whenever it sets or gives it up; the traffic reader's ground rules
 // read a whole copy.
 #pragma once
@@ -7,6 +8,9 @@
 
 #include <mutex>
 #include <optional>
+
+// Whether a park airport is chosen.
+bool gf_hasParkAirport();
 
 struct ParkAirportPlace {
     LatLon position;         // degrees

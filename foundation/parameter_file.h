@@ -1,0 +1,15 @@
+// "parameters.xml": reading every stored setting at the start of a run, writing the whole file
+// anew, and (as members of the setting classes) the single-setting saves. Each operation holds
+// settingsMutex for its load-modify-save; the window controls it touches are updated only after
+// the lock is released, because the window thread may be waiting for that lock.
+#pragma once
+
+// Reads the whole file into the settings, adds the keys it lacks with their defaults and
+// saves it back. True only when the file was missing or unusable and was created anew with
+// the defaults.
+bool gf_readParameters();
+
+// Writes the file anew from the six stored lists: with the defaults when writeDefaults is set
+// (PROGRAM_VERSION's default then becomes the running version), else with the current values.
+// The values in memory are not changed. False when the file could not be saved (logged).
+bool gf_writeParameters(bool writeDefaults);

@@ -1,0 +1,102 @@
+// Test helpers for the application shell: a scratch folder holding the log and the data folder,
+// a recording window, fresh run state, and a virtual clock for the closing's waits.
+#pragma once
+
+#include "app/command_line.h"
+#include "app/message_line.h"
+#include "app/run_control.h"
+#include "app/wait_clock.h"
+#include "app/worker_requests.h"
+#include "foundation/folders.h"
+#include "foundation/scratch_folder.h"
+#include "foundation/settings_catalogue.h"
+#include "platform/ui/recording_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app_testing {
+
+// Virtual time: sleeping jumps to the wake-up point at once. `onSleep` sees every sleep, e.g. to
+// close the window after a while; a test that would sleep without end fails instead.
+struct VirtualClock {
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    TimePoint time{};
+    int sleeps = 0;
+    int sleepLimit = 10000;
+    std::function<void(VirtualClock&)> onSleep;
+
+    WaitClock clock() {
+        return WaitClock{[this] { return time; },
+                         [this](TimePoint until) {
+                             if (++sleeps > sleepLimit) throw std::runtime_error("virtual clock: endless wait");
+                             if (until > time) time = until;
+                             if (onSleep) onSleep(*this);
+                         }};
+    }
+    double seconds() const { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
+};
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// A fresh process state for each test: log and data folder in a scratch folder, defaults in
+// every setting, nothing requested, an empty message line and a recording window.
+class AppTest : public ::testing::Test {
+protected:
+    AppTest() {
+        previousAppData_ = environment("TARNWICK_APPDATA");
+        setenv("TARNWICK_APPDATA", (folder_.path() / "roaming").string().c_str(), 1);
+        gf_resetDataFolder();
+        std::filesystem::create_directories(gf_dataFolder());  // the entry point makes it
+        gf_resetSettings();
+        gf_resetRunControl();
+        gf_resetWorkerRequests();
+        productionMode.store(false);
+        gf_resetMessageLine();  // before the window exists, so its repaint is not recorded
+        window_.install();
+    }
+    ~AppTest() override {
+        productionMode.store(false);
+        gf_resetRunControl();
+        gf_resetWorkerRequests();
+        gf_resetMessageLine();
+        gf_resetSettings();
+        if (previousAppData_) setenv("TARNWICK_APPDATA", previousAppData_->c_str(), 1);
+        else unsetenv("TARNWICK_APPDATA");
+        gf_resetDataFolder();
+    }
+
+    std::vector<std::string> logLines() const { return lines(folder_.logBody()); }
+
+    std::vector<ui::MessageId> postedIds() {
+        std::vector<ui::MessageId> ids;
+        for (const auto& message : window_.posted()) ids.push_back(message.id);
+        return ids;
+    }
+
+    ScratchFolder folder_;
+    ui::RecordingWindow window_;
+
+private:
+    static std::optional<std::string> environment(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    std::optional<std::string> previousAppData_;
+};
+
+}  // namespace app_testing

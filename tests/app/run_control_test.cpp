@@ -1,0 +1,366 @@
+// Run control: stop and closing requests, the reason texts, the closing for every reason with its
+// waits in virtual time, the restart countdown, the production exit and the run reset.
+#include "app_fixture.h"
+
+#include "app/check_boxes.h"
+#include "app/run_closing.h"
+#include "app/run_control.h"
+#include "app/traffic_clock_switch.h"
+#include "app/window_messages.h"
+#include "foundation/parameter_file.h"
+#include "realtraffic/traffic_time.h"
+#include "traffic/flight_plans.h"
+
+#include <gmock/gmock.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using app_testing::AppTest;
+using app_testing::VirtualClock;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+struct Stop { ExitReason reason; std::int32_t delay; bool expectFirst; };
+struct Close {};
+using Request = std::variant<Stop, Close>;
+
+struct RequestCase {
+    const char* name;
+    std::vector<Request> requests;
+    ExitReason reason;
+    std::int32_t delay;
+    bool closing;
+};
+
+class RunControlTest : public AppTest {};
+
+TEST_F(RunControlTest, RequestSequencesLeaveTheFirstReasonAndDelay) {
+    const std::vector<RequestCase> cases = {
+        {"one stop", {Stop{6, 15, true}}, 6, 15, false},
+        {"a second stop changes nothing", {Stop{6, 15, true}, Stop{5, 9, false}}, 6, 15, false},
+        {"a close after a stop keeps its reason and delay", {Stop{2, 30, true}, Close{}}, 2, 30, true},
+        {"a close first sets USER CLOSED SIM and keeps the old delay", {Close{}, Stop{5, 9, false}}, 4, 0, true},
+        {"two closes", {Close{}, Close{}}, 4, 0, true},
+        {"a stop with reason 0 is still the first", {Stop{0, 3, true}, Close{}}, 4, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_resetRunControl();
+        for (const auto& request : c.requests) {
+            if (const auto* stop = std::get_if<Stop>(&request))
+                EXPECT_EQ(gf_requestStop(stop->reason, stop->delay), stop->expectFirst);
+            else
+                gf_requestClose();
+        }
+        EXPECT_TRUE(stopRequest.stop.load());
+        EXPECT_EQ(gf_stopSnapshot().reason, c.reason);
+        EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, c.delay);
+        EXPECT_EQ(programClosing.load(), c.closing);
+    }
+}
+
+// Stoppers file reason r with delay 10 r, closers the closing request; watchers read the request
+// whenever they see the flag. Exactly one stopper wins unless a closer came first, and nobody
+// ever reads a reason without its own delay.
+TEST_F(RunControlTest, ManyThreadsRaceAndOneRequesterWins) {
+    for (int round = 0; round < 50; ++round) {
+        gf_resetRunControl();
+        std::atomic<bool> go{false};
+        std::atomic<int> winners{0};
+        std::atomic<ExitReason> winnerReason{-1};
+        std::atomic<int> torn{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 12; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go.load()) std::this_thread::yield();
+                if (t % 6 == 5) {
+                    gf_requestClose();
+                } else if (t % 6 == 4) {
+                    while (!stopRequest.stop.load()) std::this_thread::yield();
+                    const StopSnapshot seen = gf_stopSnapshot();
+                    const bool closeFirst = seen.reason == exit_reason::userClosedSim && seen.restartDelaySeconds == 0;
+                    if (!closeFirst && seen.restartDelaySeconds != seen.reason * 10) ++torn;
+                } else {
+                    const ExitReason reason = 1 + (t + round) % 8;
+                    if (gf_requestStop(reason, reason * 10)) {
+                        ++winners;
+                        winnerReason.store(reason);
+                    }
+                }
+            });
+        }
+        go.store(true);
+        for (auto& thread : threads) thread.join();
+        const StopSnapshot final = gf_stopSnapshot();
+        EXPECT_EQ(torn.load(), 0);
+        EXPECT_LE(winners.load(), 1);
+        if (winners.load() == 1) {
+            EXPECT_EQ(final.reason, winnerReason.load());
+            EXPECT_EQ(final.restartDelaySeconds, final.reason * 10);
+        } else {
+            EXPECT_EQ(final.reason, exit_reason::userClosedSim);
+            EXPECT_EQ(final.restartDelaySeconds, 0);
+        }
+        EXPECT_TRUE(programClosing.load());
+    }
+}
+
+TEST_F(RunControlTest, EveryReasonHasItsTextAndOthersFail) {
+    const std::vector<std::string_view> texts = {"NOT YET SET",     "SIM WAS CLOSED",   "NEW FLIGHT",
+                                                 "NEW SETTINGS",    "USER CLOSED SIM",  "SIMCONNECT ERROR",
+                                                 "READER ERROR",    "SYSTEM ERROR",     "NEW VERSION"};
+    for (ExitReason code = 0; code <= 8; ++code) EXPECT_EQ(gf_exitReasonText(code), texts[code]);
+    EXPECT_THROW(gf_exitReasonText(9), std::out_of_range);
+    EXPECT_THROW(gf_exitReasonText(-1), std::out_of_range);
+}
+
+TEST_F(RunControlTest, ReaderErrorShowsALoggedNoticeAndRestartsAfter15Seconds) {
+    gf_stopOnReaderError("Traffic Reader", "recv failed");
+    EXPECT_EQ(gf_messageLineCopy().notice, "The Traffic Reader has stopped with error: recv failed");
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::readerError);
+    EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 15);
+    EXPECT_THAT(logLines(), ElementsAre("The Traffic Reader has stopped with error: recv failed"));
+}
+
+// Reads a stored value back from "parameters.xml".
+std::string storedValue(const std::string& key) {
+    pugi::xml_document document;
+    if (!document.load_file(gf_parametersPath().c_str())) return "<no file>";
+    for (const auto& entry : document.child("root").child("parameters").children("parameter"))
+        if (entry.attribute("name").value() == key) return entry.attribute("value").value();
+    return "<missing>";
+}
+
+struct ClosingCase {
+    ExitReason reason;
+    std::int32_t delay;
+    ui::MessageId posted;
+    bool restart;
+    bool scansOff;
+};
+
+class ClosingTest : public AppTest {
+protected:
+    void prepareStoredSettings() {
+        settings::DESTINATION.setAndSave("EDDF");
+        settings::BLOCK_CALLSIGN.setAndSave("DLH123");
+        settings::SCAN_LIVERIES.value = true;
+        settings::SCAN_LIVERIES.save();
+        settings::SCAN_AIRPORTS.value = true;
+        settings::SCAN_AIRPORTS.save();
+        ASSERT_EQ(storedValue("DESTINATION"), "EDDF");
+    }
+    VirtualClock clock_;
+};
+
+TEST_F(ClosingTest, EveryReasonEndsOrRestartsAsItShould) {
+    const std::vector<ClosingCase> cases = {
+        {0, 0, WM_APP_END_PROGRAM, false, false},  {1, 0, WM_APP_END_PROGRAM, false, false},
+        {2, 30, WM_APP_END_PROGRAM, false, false}, {3, 2, WM_APP_START_RUN, true, false},
+        {4, 0, WM_APP_END_PROGRAM, false, false},  {5, 9, WM_APP_START_RUN, true, true},
+        {6, 15, WM_APP_START_RUN, true, true},     {7, 0, WM_APP_END_PROGRAM, false, false},
+        {8, 0, WM_APP_END_PROGRAM, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(gf_exitReasonText(c.reason));
+        gf_resetRunControl();
+        gf_resetMessageLine();
+        prepareStoredSettings();
+        const std::size_t postsBefore = window_.posted().size();
+        if (c.reason != 0) gf_requestStop(c.reason, c.delay);
+        // The SYSTEM ERROR wait ends when the user closes the window, here after two seconds.
+        clock_ = VirtualClock{};
+        if (c.reason == exit_reason::systemError) {
+            gf_showError("7: something failed");
+            clock_.onSleep = [](VirtualClock& clock) {
+                if (clock.seconds() >= 2.5) gf_requestClose();
+            };
+        }
+
+        lf_closingDown(clock_.clock());
+
+        const auto posted = window_.posted();
+        ASSERT_GT(posted.size(), postsBefore);
+        EXPECT_EQ(posted.back().id, c.posted);
+        for (std::size_t i = postsBefore; i + 1 < posted.size(); ++i) EXPECT_EQ(posted[i].id, WM_APP_MESSAGE_LINE);
+        EXPECT_EQ(isRestart.load(), c.restart);
+        EXPECT_EQ(storedValue("DESTINATION"), "");
+        EXPECT_EQ(storedValue("BLOCK_CALLSIGN"), "");
+        EXPECT_EQ(settings::DESTINATION.value.load(), "");
+        const std::string scans = c.scansOff ? "false" : "true";
+        EXPECT_EQ(storedValue("SCAN_LIVERIES"), scans);
+        EXPECT_EQ(storedValue("SCAN_AIRPORTS"), scans);
+        // A restart starts the next run afresh; an ending leaves the request for the window.
+        EXPECT_EQ(stopRequest.stop.load(), !c.restart && c.reason != 0);
+        if (c.restart) {
+            EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
+        }
+        EXPECT_EQ(programExitCode.load(), 0);
+        const double expectedSeconds = c.reason == exit_reason::newFlight     ? 10.5
+                                       : c.reason == exit_reason::systemError ? 2.5
+                                       : c.restart                            ? 0.5 + c.delay
+                                                                              : 0.5;
+        EXPECT_DOUBLE_EQ(clock_.seconds(), expectedSeconds);
+    }
+    const auto log = logLines();
+    for (const auto& c : cases) EXPECT_THAT(log, Contains("Exiting: " + std::string(gf_exitReasonText(c.reason))));
+    EXPECT_THAT(log, Contains("New flight detected, Tarnwick_P3D will close, please restart manually ..."));
+    EXPECT_THAT(log, Contains("Prepare for a restart ..."));
+}
+
+TEST_F(ClosingTest, CountdownShowsEachSecondAndLogsItsFrame) {
+    gf_requestStop(exit_reason::newSettings, 2);
+    std::vector<std::pair<double, std::string>> shown;
+    clock_.onSleep = [&](VirtualClock& clock) { shown.emplace_back(clock.seconds(), gf_messageLineCopy().notice); };
+
+    lf_closingDown(clock_.clock());
+
+    // Each sleep ends one second after the notice was set, whose text the sleep saw.
+    EXPECT_THAT(shown, ElementsAre(std::pair<double, std::string>{0.5, ""},
+                                   std::pair<double, std::string>{1.5, "Restarting after 2 seconds"},
+                                   std::pair<double, std::string>{2.5, "Restarting after 1 second"}));
+    const auto log = logLines();
+    const auto start = std::find(log.begin(), log.end(), "Restarting after 2 seconds");
+    ASSERT_NE(start, log.end());
+    ASSERT_GE(log.end() - start, 3);
+    EXPECT_EQ(*(start + 1), std::string(48, '-'));
+    EXPECT_EQ(*(start + 2), "Restart countdown finished");
+    EXPECT_THAT(log, Not(Contains("Restarting after 1 second")));
+    EXPECT_EQ(window_.posted().back().id, WM_APP_START_RUN);
+}
+
+TEST_F(ClosingTest, SystemErrorWaitsForTheCloseAndKeepsTheError) {
+    gf_showError("41: Tarnwick_P3D must be run from the docs folder!");
+    gf_requestStop(exit_reason::systemError, 0);
+    int waitsBeforeClose = 0;
+    clock_.onSleep = [&](VirtualClock& clock) {
+        if (clock.seconds() > 0.5 && ++waitsBeforeClose == 6) gf_requestClose();
+    };
+
+    lf_closingDown(clock_.clock());
+
+    EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5 + 6 * 0.5);
+    EXPECT_EQ(gf_messageLineCopy().error, "41: Tarnwick_P3D must be run from the docs folder!");
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::systemError);
+    EXPECT_THAT(logLines(), Contains("User closed Tarnwick_P3D"));
+    EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
+    EXPECT_FALSE(isRestart.load());
+}
+
+TEST_F(ClosingTest, ProductionFailureExitsWithOneWithoutWaiting) {
+    productionMode.store(true);
+    gf_showError("reading data files failed!");
+    gf_requestStop(exit_reason::systemError, 0);
+    clock_.sleepLimit = 5;  // nobody closes the window of an unattended run
+
+    lf_closingDown(clock_.clock());
+
+    EXPECT_EQ(programExitCode.load(), 1);
+    EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5);
+    EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
+    EXPECT_THAT(logLines(), Contains("==> production run failed, exit code 1"));
+}
+
+TEST_F(ClosingTest, ProductionExitClosesWithCodeZeroOnlyInProductionMode) {
+    lf_productionExit();
+    EXPECT_FALSE(stopRequest.stop.load());
+    EXPECT_FALSE(programClosing.load());
+
+    productionMode.store(true);
+    programExitCode.store(7);
+    lf_productionExit();
+    EXPECT_EQ(programExitCode.load(), 0);
+    EXPECT_TRUE(programClosing.load());
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::userClosedSim);
+    EXPECT_THAT(logLines(), ElementsAre("production"));
+
+    lf_closingDown(clock_.clock());
+    EXPECT_EQ(programExitCode.load(), 0);
+    EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
+}
+
+TEST_F(ClosingTest, WindowClosedDuringTheCountdownEndsTheProgram) {
+    gf_requestStop(exit_reason::readerError, 15);
+    clock_.onSleep = [](VirtualClock& clock) {
+        if (clock.seconds() >= 3.5) gf_requestClose();
+    };
+
+    lf_closingDown(clock_.clock());
+
+    EXPECT_DOUBLE_EQ(clock_.seconds(), 3.5);
+    EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
+    EXPECT_FALSE(isRestart.load());
+    EXPECT_TRUE(programClosing.load());
+    const auto log = logLines();
+    EXPECT_THAT(log, Contains("Restart cancelled: the window was closed"));
+    EXPECT_THAT(log, Not(Contains("Restart countdown finished")));
+}
+
+TEST_F(ClosingTest, WindowClosedBeforeARestartingClosingEndsTheProgram) {
+    gf_requestStop(exit_reason::simConnectError, 9);
+    gf_requestClose();
+
+    lf_closingDown(clock_.clock());
+
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simConnectError);
+    EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5);
+    EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
+    EXPECT_FALSE(isRestart.load());
+}
+
+TEST_F(ClosingTest, FlightPlanFolderIsRemoved) {
+    folder_.write(gf_flightPlanFolder().lexically_relative(folder_.path()) / "DLH123.pln", "plan");
+    ASSERT_TRUE(std::filesystem::exists(gf_flightPlanFolder() / "DLH123.pln"));
+    gf_requestStop(exit_reason::simWasClosed, 0);
+
+    lf_closingDown(clock_.clock());
+
+    EXPECT_FALSE(std::filesystem::exists(gf_flightPlanFolder()));
+}
+
+TEST_F(RunControlTest, ResetRunClearsTheRunButKeepsTheDelay) {
+    gf_requestStop(exit_reason::readerError, 15);
+    gf_showError("bad");
+    gf_advanceMessageLineSeconds();
+    trafficTime.store(1.7e9);
+    useTrafficClock.store(true);
+    firstContactPending.store(false);
+    staticRefreshRequest.store(true);
+    blockedCallsignChanged.store(true);
+
+    EXPECT_TRUE(lf_resetRun());
+
+    EXPECT_FALSE(stopRequest.stop.load());
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
+    EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 15);
+    EXPECT_FALSE(programClosing.load());
+    const MessageLine line = gf_messageLineCopy();
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.seconds, 0);
+    EXPECT_EQ(trafficTime.load(), 0.0);
+    EXPECT_FALSE(useTrafficClock.load());
+    EXPECT_TRUE(firstContactPending.load());
+    EXPECT_FALSE(staticRefreshRequest.load());
+    EXPECT_FALSE(blockedCallsignChanged.load());
+}
+
+TEST_F(RunControlTest, ResetRunKeepsACloseThatArrivedMeanwhile) {
+    gf_requestStop(exit_reason::readerError, 15);
+    gf_requestClose();
+    EXPECT_FALSE(lf_resetRun());
+    EXPECT_TRUE(programClosing.load());
+    EXPECT_TRUE(stopRequest.stop.load());
+}
+
+}  // namespace

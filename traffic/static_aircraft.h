@@ -1,0 +1,6 @@
+// Static aircraft at the park airport's stands: creation, adjustment and removal.
+#pragma once
+
+// Gives up the park airport: its static and parked aircraft go and its learned stand use is
+// written back to the airport's file.
+void gf_removeAllParking();
