@@ -67,6 +67,8 @@ public:
             for (const ControlUpdate& update : updates) lf_applyUpdate(update);
         } catch (const std::exception& e) {
             gf_logError(fmt::format("updating the settings' controls failed: {}", e.what()));
+        } catch (...) {
+            gf_logError("updating the settings' controls failed");
         }
     }
     FileLock(const FileLock&) = delete;

@@ -1,7 +1,8 @@
 // "parameters.xml": reading every stored setting at the start of a run, writing the whole file
 // anew, and (as members of the setting classes) the single-setting saves. Each operation holds
 // settingsMutex for its load-modify-save; the window controls it touches are updated only after
-// the lock is released, because the window thread may be waiting for that lock.
+// the lock is released, because the window thread may be waiting for that lock. So none of
+// them (nor a setting's save) is called by code that holds settingsMutex itself.
 #pragma once
 
 // Reads the whole file into the settings, adds the keys it lacks with their defaults and
