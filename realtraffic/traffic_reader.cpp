@@ -150,7 +150,7 @@ void TrafficReader::processLineSub() {
         position.lon = lon;
         const LatLon here{lat, lon};
 
-        if (!(gf_distanceNm(referencePositionNow(), here) <= settings::rangeNm.load())) return;
+        if (!(gf_distanceNm(referencePositionNow(), here) <= rangeNm.load())) return;
 
         if (!checkRegistration(record.identity)) return;
 
