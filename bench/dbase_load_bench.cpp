@@ -137,7 +137,7 @@ void BM_DbaseParseFloor(benchmark::State& state) {
         gf_removeIfExists(fixture.plain);
     }
 }
-BENCHMARK(BM_DbaseParseFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DbaseParseFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(6);
 
 void BM_DbaseLoad(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
@@ -150,15 +150,26 @@ void BM_DbaseLoad(benchmark::State& state) {
     }
     lf_resetTables();
 }
-BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(6);
 
-// Keeps each benchmark's time per iteration for the ratio line.
+// Keeps the median of each benchmark's repetitions for the ratio line, which other work on the
+// machine moves less than a single run or the fastest one.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> samples;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) const {
+        const auto found = samples.find(name);
+        if (found == samples.end() || found->second.empty()) return 0;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 };
 
@@ -169,12 +180,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto floor = reporter.times.find("BM_DbaseParseFloor/min_time:2.000");
-    const auto load = reporter.times.find("BM_DbaseLoad/min_time:2.000");
-    if (floor == reporter.times.end() || load == reporter.times.end() || floor->second <= 0) {
-        for (const auto& [name, time] : reporter.times) std::fprintf(stderr, "ran %s\n", name.c_str());
+    const double floor = reporter.median("BM_DbaseParseFloor");
+    const double load = reporter.median("BM_DbaseLoad");
+    if (floor <= 0 || load <= 0) {
+        std::fprintf(stderr, "the dbase benchmarks did not both run\n");
         return 1;
     }
-    std::printf("RATIO dbase_load_vs_parse_floor %.2f <= 1.5\n", load->second / floor->second);
+    std::printf("RATIO dbase_load_vs_parse_floor %.2f <= 1.5\n", load / floor);
     return 0;
 }
