@@ -1,0 +1,237 @@
+// Reading the dbase document: counts and log lines, interning order, the required sections'
+// user errors, wingspans, fixes, categories and the records.
+#include "aircraftdata/dbase_reader.h"
+
+#include "aircraftdata/category_sets.h"
+#include "aircraftdata/code_pools.h"
+#include "aircraftdata/dbase.h"
+#include "aircraftdata/wingspan_table.h"
+#include "aircraftdata/dbase_fixture.h"
+#include "foundation/user_error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using dbase_testing::DbaseTest;
+using dbase_testing::DbaseXml;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr double nmPerMeterHalf = 0.5 / 1852.0;
+
+TEST_F(DbaseTest, BaseFixtureLogsItsCountsAndErrorLinesInOrder) {
+    read(DbaseXml{});
+    EXPECT_EQ(folder.logBody(),
+              "\n"
+              "    8 ICAO model codes\n"
+              "    4 prefixes\n"
+              "    3 ICAO airline codes\n"
+              "    2 cargo operators\n"
+              "    2 publishers\n"
+              "==> wingspan model XXXX is not valid, skipped\n"
+              "==> wrong part of fix: 'B73H', already exists, skipped\n"
+              "==> wrong fix A32N -> ZZZZ, the latter is not valid\n"
+              "==> wrong fix C17X -> , the latter is not valid\n"
+              "    1 fixes\n"
+              "    5 dbase records read\n");
+}
+
+TEST_F(DbaseTest, DbaseCodesAreInternedFirstInByteOrderThenCargoCodes) {
+    read(DbaseXml{});
+    const std::vector<std::string> models{"", "A320", "A388", "B738", "B744", "C172", "EC35", "F16", "GLF5", "B744F"};
+    ASSERT_EQ(gf_modelCount(), models.size());
+    for (std::size_t id = 0; id < models.size(); ++id) EXPECT_EQ(gf_modelCode(static_cast<std::uint16_t>(id)), models[id]);
+    // Cargo operators already among the airlines keep their ids.
+    const std::vector<std::string> airlines{"", "DLH", "KLM", "TRA", "MPH"};
+    ASSERT_EQ(gf_airlineCount(), airlines.size());
+    for (std::size_t id = 0; id < airlines.size(); ++id)
+        EXPECT_EQ(gf_airlineCode(static_cast<std::uint16_t>(id)), airlines[id]);
+}
+
+TEST_F(DbaseTest, TablesHoldTheSectionsContent) {
+    read(DbaseXml{});
+    const Dbase& dbase = gf_dbase();
+    EXPECT_EQ(dbase.knownAirlineCodes, (CodeSet{"DLH", "KLM", "TRA"}));
+    EXPECT_EQ(dbase.simaddonAirports, (CodeSet{"EGLL", "EHAM"}));
+    EXPECT_THAT(dbase.similarTypeGroups,
+                ElementsAre(ElementsAre("A319", "A320", "A321"), ElementsAre("B737", "B738")));
+    EXPECT_THAT(dbase.publisherGroups, ElementsAre(ElementsAre("Aerosoft", "AS"), ElementsAre("FlyTampa", "FT")));
+    ASSERT_EQ(dbase.thirdPartyAirports.size(), 1u);
+    EXPECT_EQ(dbase.thirdPartyAirports[0].publisher, "FlyTampa");
+    EXPECT_THAT(dbase.thirdPartyAirports[0].airports, ElementsAre("EHAM12", "EGLL"));
+    EXPECT_EQ(dbase.modelFixMap, (ModelFixes{{"B73H", "B738"}}));
+}
+
+TEST_F(DbaseTest, PrefixGroupsMapEachCodeToTheOthersWhateverTheElementOrder) {
+    // PH stands in two groups: the one whose other codes sort first wins, in either file order.
+    for (const char* prefixes : {R"(<similar types="PJ,PH"/><similar types="D,DD"/><similar types="PH,PZ"/><similar types="F"/>)",
+                                 R"(<similar types="PZ,PH"/><similar types="F"/><similar types="PH,PJ"/><similar types="DD,D"/>)"}) {
+        SCOPED_TRACE(prefixes);
+        dbase_testing::resetDbaseTables();
+        read(DbaseXml{}.set("prefixes", prefixes));
+        const auto& map = gf_dbase().similarPrefixes;
+        EXPECT_THAT(map.at("PH"), ElementsAre("PJ"));
+        EXPECT_THAT(map.at("PJ"), ElementsAre("PH"));
+        EXPECT_THAT(map.at("PZ"), ElementsAre("PH"));
+        EXPECT_THAT(map.at("DD"), ElementsAre("D"));
+        EXPECT_FALSE(map.contains("F")) << "a group of one code has no partners";
+    }
+}
+
+TEST_F(DbaseTest, RecordsAreSortedUniqueAndCarryTheirIdentity) {
+    read(DbaseXml{});
+    const auto& records = gf_dbase().records;
+    std::vector<std::string> registrations;
+    for (const DbaseRecord& record : records) registrations.push_back(record.registration);
+    EXPECT_THAT(registrations, ElementsAre("D-AIPA", "G-ABCD", "N123AB", "PH-BXA", "PHBXB"));
+
+    // G-ABCD: operator, cargo by "true", and its wrong model code corrected by the fixes.
+    EXPECT_EQ(records[1].identity, (AircraftIdentity{3, 2, 3, 1, 1}));
+    EXPECT_EQ(records[2].identity, (AircraftIdentity{0, 0, 5, 0, 1}));
+    EXPECT_EQ(records[4].identity, (AircraftIdentity{2, 0, 4, 1, 1}));
+    EXPECT_EQ(gf_modelCount(), 10u) << "the corrected code B73H is not added to the pool";
+}
+
+TEST_F(DbaseTest, RecordsWithoutRegistrationAreSkippedAndLogged) {
+    read(DbaseXml{}.set("dbase", R"(<d r="" a="KLM" m="B738"/><d a="DLH" m="A320"/><d r="PH-BXA" a="KLM" m="B738"/>)"));
+    ASSERT_EQ(gf_dbase().records.size(), 1u);
+    EXPECT_EQ(gf_dbase().records[0].registration, "PH-BXA");
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> 2 dbase records without registration skipped\n"));
+    EXPECT_THAT(log, HasSubstr("    1 dbase records read\n"));
+}
+
+TEST_F(DbaseTest, EmptyPublisherNamesAreDroppedAndLogged) {
+    read(DbaseXml{}.set("publishers", R"(<pub names=",Aerosoft,AS,"/><pub names=","/><pub names="FlyTampa"/>)"));
+    EXPECT_THAT(gf_dbase().publisherGroups, ElementsAre(ElementsAre("Aerosoft", "AS"), ElementsAre("FlyTampa")));
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> publisher names ',Aerosoft,AS,' hold an empty name, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("==> publisher names ',' hold an empty name, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("    2 publishers\n"));
+}
+
+TEST_F(DbaseTest, OptionalSectionsMayBeAbsent) {
+    DbaseXml xml;
+    for (const char* name : {"similar_types", "prefixes", "publishers", "wingspans", "fixes", "thirdpartiesP3D", "dbase"})
+        xml.drop(name);
+    read(xml);
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("    0 prefixes\n"));
+    EXPECT_THAT(log, HasSubstr("    0 publishers\n"));
+    EXPECT_THAT(log, HasSubstr("    0 dbase records read\n"));
+    EXPECT_THAT(log, Not(HasSubstr(" fixes\n")));
+    EXPECT_TRUE(gf_dbase().records.empty());
+    EXPECT_DOUBLE_EQ(gf_largestHalfSpan(), 0.0);
+}
+
+struct RequiredSection {
+    const char* section;
+    const char* element;
+    const char* attribute;
+};
+
+const RequiredSection requiredSections[] = {
+    {"aircrafts", "aircraft", "types"},     {"cargo_types", "cargo_type", "types"},
+    {"heavy", "hvy", "types"},              {"large", "lar", "types"},
+    {"buzjet", "bzj", "types"},             {"high_performance", "hpf", "types"},
+    {"rotorcraft", "rot", "types"},         {"ICAO_airlines", "ICAO", "codes"},
+    {"cargo_operators", "ICAO", "codes"},   {"simaddonsP3D", "simaddonP3D", "arpts"},
+};
+
+std::string userErrorOf(const DbaseXml& xml) {
+    pugi::xml_document document;
+    document.load_string(xml.text().c_str());
+    try {
+        gf_readDbaseDocument(document);
+    } catch (const vel::UserErrorException& error) {
+        return error.what();
+    }
+    return "no user error";
+}
+
+TEST_F(DbaseTest, EveryRequiredSectionMissingOrEmptyIsUserError61) {
+    for (const RequiredSection& required : requiredSections) {
+        SCOPED_TRACE(required.section);
+        dbase_testing::resetDbaseTables();
+        EXPECT_EQ(userErrorOf(DbaseXml{}.drop(required.section)),
+                  std::string("61: Missing section: ") + required.section);
+
+        // Elements without the attribute, with an empty one, and one of commas and blanks only;
+        // and a section without any element of that name.
+        const std::string element = required.element;
+        const std::string attribute = required.attribute;
+        const std::string expected = std::string("61: In XML file section [") + required.section + "], element [" +
+                                     element + "], attribute [" + attribute + "] is empty.";
+        for (const std::string& content : {"<" + element + "/><" + element + " " + attribute + "=\"\"/><" + element +
+                                               " " + attribute + "=\" , ,\t,\"/>",
+                                           std::string("<other types=\"X\" codes=\"X\" arpts=\"X\"/>")}) {
+            dbase_testing::resetDbaseTables();
+            EXPECT_EQ(userErrorOf(DbaseXml{}.set(required.section, content)), expected) << content;
+        }
+    }
+}
+
+TEST_F(DbaseTest, DocumentWithoutRootIsUserError61) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string("<dbase><aircrafts/></dbase>"));
+    try {
+        gf_readDbaseDocument(document);
+        FAIL() << "no user error";
+    } catch (const vel::UserErrorException& error) {
+        EXPECT_STREQ(error.what(), "61: XML root missing: root");
+    }
+}
+
+TEST_F(DbaseTest, WingspanKeepsTheFirstValueButTheLargestSeesEveryValue) {
+    read(DbaseXml{});
+    const WingspanTable& table = gf_wingspanTable();
+    EXPECT_EQ(table.byCode.size(), 2u) << "the unknown model XXXX is skipped";
+    EXPECT_DOUBLE_EQ(table.byCode.at("B738"), 35.8 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_largestHalfSpan(), 40.0 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("B738")), 35.8 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("A320")), 34.0 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("C172")), 0.0);
+    // A model corrected by the fixes has the span of its correct code.
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("B73H")), 35.8 * nmPerMeterHalf);
+}
+
+TEST_F(DbaseTest, WingspanWithoutMetresIsZero) {
+    read(DbaseXml{}.set("wingspans", R"(<wingspan type="B738"/>)"));
+    EXPECT_DOUBLE_EQ(gf_wingspanTable().byCode.at("B738"), 0.0);
+}
+
+TEST_F(DbaseTest, RefusedFixDoesNotChangeInterning) {
+    read(DbaseXml{});
+    const std::size_t count = gf_modelCount();
+    EXPECT_EQ(gf_internModel("B73H"), gf_internModel("B738"));
+    EXPECT_EQ(gf_modelCount(), count);
+    // A32N's fix to an unknown code was refused, so A32N is a code of its own.
+    EXPECT_EQ(gf_internModel("A32N"), count);
+    EXPECT_NE(gf_internModel("A32N"), gf_internModel("A320"));
+}
+
+TEST_F(DbaseTest, CategoriesFollowTheSetsWithLargeBeforeHeavy) {
+    read(DbaseXml{});
+    const std::pair<const char*, AircraftCategory> cases[] = {
+        {"B738", AircraftCategory::Large},      // Large and Heavy
+        {"A388", AircraftCategory::Heavy},      {"GLF5", AircraftCategory::Buzjets},
+        {"EC35", AircraftCategory::Buzjets},    // Buzjets before Rotorcraft
+        {"F16", AircraftCategory::HighPerf},    {"C172", AircraftCategory::Light},
+        {"", AircraftCategory::Light},
+    };
+    for (const auto& [code, category] : cases) EXPECT_EQ(gf_modelCategory(gf_internModel(code)), category) << code;
+}
+
+TEST_F(DbaseTest, CategoryCodesUnknownToTheAircraftSectionGetIdsOfTheirOwn) {
+    read(DbaseXml{}.set("rotorcraft", R"(<rot types="EC35,H160"/>)"));
+    EXPECT_EQ(gf_internModel("H160"), 10u);
+    EXPECT_EQ(gf_modelCategory(10), AircraftCategory::Rotorcraft);
+}
+
+}  // namespace
