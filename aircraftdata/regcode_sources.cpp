@@ -43,6 +43,14 @@ std::vector<std::string> lf_regcodes(std::string_view field) {
     return lf_splitTrimmed(field, ',');
 }
 
+// The AIG list is not checked for lengths, so a stray comma would leave an empty registration
+// that every aircraft without one matches.
+std::vector<std::string> lf_aigRegcodes(std::string_view field) {
+    std::vector<std::string> regcodes = lf_regcodes(field);
+    std::erase_if(regcodes, [](const std::string& regcode) { return regcode.empty(); });
+    return regcodes;
+}
+
 bool lf_isValidRegcode(const std::string& regcode) {
     return regcode.size() >= kMinRegcodeLength && regcode.size() <= kMaxRegcodeLength;
 }
@@ -120,7 +128,7 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
             continue;
         }
         previous = title;
-        records.push_back({std::move(title), lf_regcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
+        records.push_back({std::move(title), lf_aigRegcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
     }
     const std::size_t count = records.size() - before;
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
