@@ -47,10 +47,14 @@ std::string_view lf_trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// The regex engine recurses once per character, so a long text from outside would overflow the
+// stack; three 32-bit numbers with their dots are far shorter than this.
+constexpr std::size_t longestDottedText = 64;
+
 VersionData lf_parse(std::string_view text) {
     const std::string owned(text);
     std::smatch match;
-    if (std::regex_match(owned, match, lf_versionPattern()))
+    if (owned.size() <= longestDottedText && std::regex_match(owned, match, lf_versionPattern()))
         return {lf_decimal(match[1].str()), lf_decimal(match[2].str()), lf_decimal(match[3].str())};
     const std::string_view trimmed = lf_trim(text);
     if (!trimmed.empty() && trimmed.front() == '{') {

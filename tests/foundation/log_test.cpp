@@ -2,6 +2,7 @@
 #include "foundation/log.h"
 
 #include "app/run_control.h"
+#include "foundation/time_texts.h"
 #include "log_fixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,19 @@ TEST_F(LogTest, FirstLineNamesUtcTimeProductVersionAndSimulator) {
                                                   "\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} \\(utc\\) "
                                                   "Tarnwick_P3D version 12\\.2\\.0 for Prepar3D v5/v6\n")))
         << text;
+}
+
+TEST_F(LogTest, FirstLineCarriesTheSystemClockInUtc) {
+    const UnixSeconds before = gf_systemClockSeconds();
+    gf_openLogIn(folder);
+    const UnixSeconds after = gf_systemClockSeconds();
+    gf_closeLog();
+    const std::string text = readFile(folder / "Log.txt");
+    bool matched = false;
+    for (UnixSeconds t = before; t <= after; ++t)
+        matched = matched ||
+                  text == gf_utcTimeText(t) + " (utc) Tarnwick_P3D version 12.2.0 for Prepar3D v5/v6\n";
+    EXPECT_TRUE(matched) << text;
 }
 
 TEST_F(LogTest, LineKindsHaveTheirPrefixesAndLineFeedsOnly) {

@@ -52,6 +52,13 @@ TEST(VersionData, BrokenJsonGivesZeroAndLogsTheReadersError) {
     EXPECT_EQ(logged.rfind("VersionData exception: [json.exception.parse_error", 0), 0u) << logged;
 }
 
+TEST(VersionData, OverlongTextGivesZeroWithoutOverflowingTheStack) {
+    // Version texts come from the download site and the parameter file.
+    const auto [version, logged] = parseLogged(std::string(1'000'000, '1') + ".2.3");
+    EXPECT_EQ(version, VersionData{});
+    EXPECT_EQ(logged, "VersionData exception: invalid version format\n");
+}
+
 TEST(VersionData, ComparesMemberByMemberAndPrintsDotted) {
     const VersionData v{12, 2, 0};
     EXPECT_GT(v, (VersionData{12, 1, 9}));
