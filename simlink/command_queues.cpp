@@ -15,8 +15,8 @@
 
 namespace {
 
-void lf_clearAll(SimCommandQueues& queues) {
-    queues.trafficSide->clear();
+// The traffic side stays: the worker fills it without the mutex and empties it itself.
+void lf_clearSent(SimCommandQueues& queues) {
     queues.simSide->clear();
     queues.events.clear();
     queues.creations.clear();
@@ -134,7 +134,7 @@ void gf_swapPositionSides(SimCommandQueues& queues) { std::swap(queues.trafficSi
 void gf_flushSimCommands() {
     if (simLinkFailed.load()) {
         std::lock_guard lock(simCommandMutex);
-        lf_clearAll(simCommandQueues);
+        lf_clearSent(simCommandQueues);
         return;
     }
     std::unique_lock lock(simCommandMutex, std::try_to_lock);
@@ -169,7 +169,8 @@ void gf_reserveCommandQueues(std::size_t count) {
 
 void gf_resetCommandQueues() {
     std::lock_guard lock(simCommandMutex);
-    lf_clearAll(simCommandQueues);
+    simCommandQueues.trafficSide->clear();
+    lf_clearSent(simCommandQueues);
     simCommandQueues.trafficSide = &simCommandQueues.positionsA;
     simCommandQueues.simSide = &simCommandQueues.positionsB;
     pendingCreations.clear();

@@ -210,6 +210,17 @@ TEST_F(CommandQueuesTest, AFailedLinkOnlyEmptiesTheQueues) {
     EXPECT_EQ(pendingCreations.size(), 2u);  // the two made before the failure, nothing added
 }
 
+TEST_F(CommandQueuesTest, AFailedLinkFlushLeavesTheSideTheWorkerIsFilling) {
+    // The worker appends to its side without the mutex; only the swap is locked.
+    simLinkFailed.store(true);
+    simCommandQueues.trafficSide->push_back(positionFor(2, 47.5));
+    simCommandQueues.simSide->push_back(positionFor(3, 47.6));
+    gf_flushSimCommands();
+    ASSERT_EQ(simCommandQueues.trafficSide->size(), 1u);
+    EXPECT_EQ(simCommandQueues.trafficSide->front().objectId, 2u);
+    EXPECT_TRUE(simCommandQueues.simSide->empty());
+}
+
 TEST_F(CommandQueuesTest, AFailedCreationEndsTheRunWithSimConnectError) {
     // No connection: every call fails as a closed link would.
     gf_queueAiCreation(creation(0x4B0001, "KLM1"));

@@ -271,6 +271,34 @@ TEST_F(ConnectionThreadTest, AConfiguredVersionBelowFiveEndsOnlyTheThreadWithErr
     EXPECT_FALSE(stopRequest.stop.load());
 }
 
+TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) {
+    makeSim();
+    gf_setSimMessagePoster([](const SimMessage&) { throw std::runtime_error("queue broken"); });
+    simconnect::Handle other;
+    auto steps = connectedAsUser();
+    steps.push_back(act([&] {
+        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
+        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
+        simconnect::AICreateNonATCAircraft(other, "Other Livery", "HBXYZ", position, 1);
+        simconnect::AIRemoveObject(other, 2, 2);  // its ObjectRemoved reaches the poster
+    }));
+    steps.push_back(pass());
+    steps.push_back(pass());
+    run(steps);
+    simconnect::Close(other);
+    EXPECT_FALSE(scriptDone);
+    EXPECT_EQ(shownError(), "queue broken");
+    EXPECT_FALSE(simRunning.load());
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simWasClosed);
+    EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 0);
+    std::size_t gone = 0;
+    for (const auto& line : logLines())
+        if (line.ends_with(" Flight Simulator no longer connected, Tarnwick_P3D will stop ...")) ++gone;
+    EXPECT_EQ(gone, 1u);
+    std::lock_guard lock(simCommandMutex);
+    EXPECT_FALSE(simHandle);
+}
+
 TEST_F(ConnectionThreadTest, AnEventThatEndsTheFlightStopsTheRunOnceWithNewFlight) {
     simhost::Scenario scenario;
     scenario.events = {script(0.2, simhost::ScriptKind::FlightLoaded), script(0.4, simhost::ScriptKind::FlightLoaded)};
