@@ -1,5 +1,13 @@
 // The traffic tick.
 #include "traffic/traffic_tick.h"
 
-// The engine keeps no aircraft yet, so there is nothing to empty.
-void gf_resetTraffic() {}
+#include "realtraffic/traffic_reader.h"
+
+#include <mutex>
+
+// The engine keeps no aircraft yet; what the reader queued in the ended run must not reach the
+// next run's first tick.
+void gf_resetTraffic() {
+    std::lock_guard lock(trafficRecordMutex);
+    incomingRecordQueue.clear();
+}

@@ -3,12 +3,22 @@
 #include "app_fixture.h"
 
 #include "app/check_boxes.h"
+#include "app/main_window.h"
 #include "app/run_closing.h"
 #include "app/run_control.h"
 #include "app/traffic_clock_switch.h"
 #include "app/window_messages.h"
 #include "foundation/parameter_file.h"
+#include "platform/simconnect/transport.h"
+#include "realtraffic/qnh_reader.h"
+#include "realtraffic/tcp_server.h"
+#include "realtraffic/traffic_reader.h"
 #include "realtraffic/traffic_time.h"
+#include "realtraffic/udp_receiver.h"
+#include "simlink/command_queues.h"
+#include "simlink/connection_thread.h"
+#include "simlink/link_state.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
 
 #include <gmock/gmock.h>
@@ -361,6 +371,113 @@ TEST_F(RunControlTest, ResetRunKeepsACloseThatArrivedMeanwhile) {
     EXPECT_FALSE(lf_resetRun());
     EXPECT_TRUE(programClosing.load());
     EXPECT_TRUE(stopRequest.stop.load());
+}
+
+// The ended run's readers, simulator link and window marks must not leak into the next run.
+TEST_F(RunControlTest, ResetRunResetsTheRealTrafficAndSimulatorSides) {
+    gf_requestStop(exit_reason::simConnectError, 9);
+    gf_stopReaders();
+    trafficReader.datagramCount.store(40);
+    qnhReader.datagramCount.store(7);
+    trafficReader.lampLatch.store(false);
+    qnhReader.lampLatch.store(false);
+    qnhReader.lastQnh = 990;
+    currentQnh.store(990);
+    mainWindow.trafficReaderLamp.store(lampReceiving);
+    mainWindow.qnhReaderLamp.store(lampIdle);
+    mainWindow.realTrafficConnected.store(true);
+    mainWindow.qnhShown.store(990);
+    {
+        std::lock_guard lock(trafficRecordMutex);
+        incomingRecordQueue.push_back(TrafficRecord{});
+    }
+    settings::P3D_VERSION.value.store(6);
+    p3dMajorVersion.store(5);
+    simRunning.store(true);
+    simLinkFailed.store(true);
+    simSecondTick.store(true);
+    userObjectId.store(77);
+    userOnGroundKnown.store(true);
+    {
+        std::lock_guard lock(simCommandMutex);
+        simCommandQueues.events.push_back(EventCommand{77, 1, 0});
+        simCommandQueues.removals.push_back(78);
+        simCommandQueues.creations.push_back(AddRequest{});
+        simCommandQueues.positionsA.push_back(PositionCommand{});
+        gf_swapPositionSides(simCommandQueues);
+    }
+    pendingCreations.push_back(PendingCreation{1, 0x4B1234, "SWR123"});
+
+    ASSERT_TRUE(lf_resetRun());
+
+    EXPECT_FALSE(trafficReader.stop.load());
+    EXPECT_FALSE(qnhReader.stop.load());
+    EXPECT_EQ(trafficReader.datagramCount.load(), 0u);
+    EXPECT_EQ(qnhReader.datagramCount.load(), 0u);
+    EXPECT_TRUE(trafficReader.lampLatch.load());
+    EXPECT_TRUE(qnhReader.lampLatch.load());
+    EXPECT_EQ(qnhReader.lastQnh, 1013);
+    EXPECT_EQ(currentQnh.load(), 1013);
+    EXPECT_EQ(mainWindow.trafficReaderLamp.load(), lampStopped);
+    EXPECT_EQ(mainWindow.qnhReaderLamp.load(), lampStopped);
+    EXPECT_FALSE(mainWindow.realTrafficConnected.load());
+    EXPECT_EQ(mainWindow.qnhShown.load(), 0);
+    {
+        std::lock_guard lock(trafficRecordMutex);
+        EXPECT_TRUE(incomingRecordQueue.empty());
+    }
+    EXPECT_EQ(p3dMajorVersion.load(), 6);
+    EXPECT_FALSE(simRunning.load());
+    EXPECT_FALSE(simLinkFailed.load());
+    EXPECT_FALSE(simSecondTick.load());
+    EXPECT_EQ(userObjectId.load(), 0u);
+    EXPECT_FALSE(userOnGroundKnown.load());
+    {
+        std::lock_guard lock(simCommandMutex);
+        EXPECT_TRUE(simCommandQueues.events.empty());
+        EXPECT_TRUE(simCommandQueues.removals.empty());
+        EXPECT_TRUE(simCommandQueues.creations.empty());
+        EXPECT_TRUE(simCommandQueues.positionsA.empty());
+        EXPECT_TRUE(simCommandQueues.positionsB.empty());
+        EXPECT_EQ(simCommandQueues.trafficSide, &simCommandQueues.positionsA);
+        EXPECT_EQ(simCommandQueues.simSide, &simCommandQueues.positionsB);
+    }
+    EXPECT_TRUE(pendingCreations.empty());
+}
+
+// The connection thread of the ended run still owns the link's lists until it has gone: the
+// reset waits for it (here it keeps retrying the open of a simulator that never answers).
+TEST_F(RunControlTest, ResetRunWaitsForTheConnectionThreadToEnd) {
+    simconnect::gf_setConnector([](std::string_view) { return std::unique_ptr<simconnect::Transport>(); });
+    gf_startSimClient();
+
+    const bool reset = lf_resetRun();
+    const bool ended = gf_waitForSimClientEnd(std::chrono::milliseconds(0));
+    simconnect::gf_resetConnector();
+
+    EXPECT_TRUE(reset);
+    EXPECT_TRUE(ended);
+    EXPECT_THAT(logLines(), Not(Contains(::testing::HasSubstr("did not end"))));
+}
+
+// Both the closing request and the closing itself shut RealTraffic's server, so that a worker
+// waiting for RealTraffic wakes and a connected RealTraffic hears the goodbye.
+TEST_F(ClosingTest, TheClosingRequestAndTheClosingShutTheServer) {
+    for (const bool byRequest : {true, false}) {
+        SCOPED_TRACE(byRequest ? "closing request" : "closing");
+        gf_resetRunControl();
+        startServer("0");
+        ASSERT_NE(realTrafficServer.listener, nullptr);
+        if (byRequest) {
+            gf_requestClose();
+        } else {
+            gf_requestStop(exit_reason::simWasClosed, 0);
+            lf_closingDown(clock_.clock());
+        }
+        std::lock_guard lock(realTrafficServer.mutex);
+        EXPECT_EQ(realTrafficServer.listener, nullptr);
+    }
+    gf_resetRealTrafficServer();
 }
 
 }  // namespace
