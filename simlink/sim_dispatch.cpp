@@ -75,6 +75,18 @@ void lf_onSimOpen(const Recv& message) {
     throw vel::gf_userError(vel::user_error::wrongP3dVersion, version);
 }
 
+// Drops the pending creation of the failed call and tells the engine which aircraft failed.
+void lf_failPendingCreation(std::uint32_t sendId) {
+    std::optional<std::uint32_t> failedId;
+    const auto it = std::find_if(pendingCreations.begin(), pendingCreations.end(),
+                                 [&](const PendingCreation& p) { return p.packetId == sendId; });
+    if (it != pendingCreations.end()) {
+        failedId = it->id;
+        lf_removeAt(pendingCreations, static_cast<std::size_t>(it - pendingCreations.begin()));
+    }
+    if (failedId && *failedId != 0) gf_sendSimMessage({0, *failedId, 0, SimMessageType::creationFailed, 0.0, 0.0});
+}
+
 void lf_onSimException(const Recv& message) {
     const auto code = static_cast<std::uint32_t>(message.exception);
     switch (message.exception) {
@@ -86,20 +98,12 @@ void lf_onSimException(const Recv& message) {
             throw vel::gf_userError(vel::user_error::simConnectVersionMismatch, message.index);
         case simconnect::Exception::TooManyObjects:
             gf_showNotice("SimConnect: too many objects (max 1000)", true);
+            // A creation refused for the object limit never binds: without this its aircraft
+            // would wait for an object that never comes.
+            lf_failPendingCreation(message.sendId);
             break;
         case simconnect::Exception::InvalidDataSize: gf_logLine("SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE"); break;
-        case simconnect::Exception::CreateObjectFailed: {
-            std::optional<std::uint32_t> failedId;
-            const auto it = std::find_if(pendingCreations.begin(), pendingCreations.end(),
-                                         [&](const PendingCreation& p) { return p.packetId == message.sendId; });
-            if (it != pendingCreations.end()) {
-                failedId = it->id;
-                lf_removeAt(pendingCreations, static_cast<std::size_t>(it - pendingCreations.begin()));
-            }
-            if (failedId && *failedId != 0)
-                gf_sendSimMessage({0, *failedId, 0, SimMessageType::creationFailed, 0.0, 0.0});
-            break;
-        }
+        case simconnect::Exception::CreateObjectFailed: lf_failPendingCreation(message.sendId); break;
         case simconnect::Exception::LoadFlightPlanFailed:
             gf_logError("SimConnect exception: load flight plan failed");
             break;

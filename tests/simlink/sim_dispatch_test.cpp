@@ -76,6 +76,18 @@ TEST_F(SimDispatchTest, TooManyObjectsIsANoticeAndAnUnknownFailedCreationChanges
     EXPECT_EQ(posted[0].id, 0x4B0001u);
 }
 
+TEST_F(SimDispatchTest, ACreationRefusedForTheObjectLimitFailsItsAircraft) {
+    pendingCreations.push_back({7, 0x4B0002, "TRA2"});
+    pendingCreations.push_back({8, 0x4B0003, "TRA3"});
+    dispatch(exceptionOf(Exception::TooManyObjects, 8));
+    EXPECT_EQ(shownNotice(), "SimConnect: too many objects (max 1000)");
+    ASSERT_EQ(pendingCreations.size(), 1u);
+    EXPECT_EQ(pendingCreations[0].packetId, 7u);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, SimMessageType::creationFailed);
+    EXPECT_EQ(posted[0].id, 0x4B0003u);
+}
+
 TEST_F(SimDispatchTest, UnknownMessagesAreLoggedAndAnOpenWithoutNameIsOnlyNoted) {
     Recv unknown;
     unknown.id = static_cast<RecvId>(42);
