@@ -106,8 +106,8 @@ std::string_view gf_charsetName(Charset charset) {
 }
 
 Charset gf_detectCharset(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Charset::noneFound;
+    std::ifstream in;
+    if (!gf_openForReading(in, path)) return Charset::noneFound;
     // One byte more than the sample tells whether the sample is the whole file.
     std::string head(kSampleSize + 1, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -134,8 +134,8 @@ bool gf_readLinesByCharset(Charset charset, const std::filesystem::path& path, s
             throw std::runtime_error(
                 fmt::format("file {} has unknown charset: {}", lf_pathText(path), gf_charsetName(charset)));
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        std::ifstream in;
+        if (!gf_openForReading(in, path)) return false;
         lf_readByCharset(charset, in, lines);
         return true;
     } catch (const std::exception& error) {

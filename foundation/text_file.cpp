@@ -22,6 +22,13 @@ std::string lf_readWhole(std::istream& stream) {
 
 }  // namespace
 
+bool gf_openForReading(std::ifstream& in, const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    in.open(path, std::ios::binary);
+    return in.is_open();
+}
+
 void gf_splitLines(std::string_view text, std::vector<std::string>& lines) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
@@ -66,8 +73,8 @@ void gf_readUtf16Lines(std::istream& stream, std::vector<std::string>& lines, Ut
 
 TextFileLines TextFile::readAll(std::size_t capacityHint) {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "open_failed"};
+    std::ifstream in;
+    if (!gf_openForReading(in, path)) return {{}, "open_failed"};
     if (lines.capacity() < capacityHint) lines.reserve(capacityHint);
     gf_readStreamLines(in, lines);
     return {lines, {}};
@@ -78,7 +85,8 @@ bool gf_writeTextFile(std::string_view text, const std::filesystem::path& path) 
     if (!out) return false;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.put('\n');
-    return true;
+    out.close();
+    return !out.fail();
 }
 
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& path) {
@@ -88,5 +96,6 @@ bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem:
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
     }
-    return true;
+    out.close();
+    return !out.fail();
 }

@@ -4,11 +4,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Opens a file for binary reading; false when it cannot be opened. A folder counts as a file
+// that cannot be opened: the system hands out a stream for it that reads nothing.
+bool gf_openForReading(std::ifstream& in, const std::filesystem::path& path);
 
 // Lines end at a line feed; a carriage return before the line feed (or at the very end) is
 // dropped; a final line feed starts no empty line; a leading UTF-8 byte-order mark is dropped.
@@ -40,7 +45,9 @@ struct TextFile {
     TextFileLines readAll(std::size_t capacityHint);
 };
 
-// Writes the text and one line feed, replacing the file; false when it cannot be opened.
+// Writes the text and one line feed, replacing the file; false when it cannot be opened or
+// written whole (a full disk).
 bool gf_writeTextFile(std::string_view text, const std::filesystem::path& path);
-// Writes each line and a line feed, replacing the file; false when it cannot be opened.
+// Writes each line and a line feed, replacing the file; false when it cannot be opened or
+// written whole.
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& path);

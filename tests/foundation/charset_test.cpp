@@ -157,6 +157,20 @@ TEST(CharsetFiles, MissingFileAndUnknownCharset) {
               std::string::npos);
 }
 
+// A folder opens as a stream here but reads as nothing, with an absurd size; it is no text file.
+TEST(CharsetFiles, FolderIsAFileThatCannotBeOpened) {
+    ScratchFolder folder;
+    const auto sub = folder.path() / "aircraft.cfg";
+    std::filesystem::create_directories(sub);
+    EXPECT_EQ(gf_detectCharset(sub), Charset::noneFound);
+    Lines lines{"stale"};
+    EXPECT_FALSE(gf_readLinesByCharset(Charset::utf8WithoutBom, sub, lines));
+    EXPECT_FALSE(gf_readLinesByCharset(Charset::unicode, sub, lines));
+    EXPECT_FALSE(gf_readLinesByCharset(Charset::ansi, sub, lines));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(folder.logBody(), "");
+}
+
 TEST(CharsetNames, EveryValueHasItsNameAndOthersAreRefused) {
     const Lines names = {"ANSI", "Unicode", "Unicode_big_endian", "UTF8_with_BOM", "UTF8_without_BOM", "none_found"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(gf_charsetName(static_cast<Charset>(i)), names[static_cast<std::size_t>(i)]);

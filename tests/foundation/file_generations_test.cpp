@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -100,6 +101,8 @@ struct GenerationCase {
     std::array<bool, 4> present;  // a, a0, a00, a000 holding "g", "g0", "g00", "g000"
     std::array<const char*, 4> after;
 };
+
+void PrintTo(const GenerationCase& c, std::ostream* out) { *out << c.name; }
 
 class FileGenerationsTable : public FileGenerationsTest,
                              public ::testing::WithParamInterface<GenerationCase> {};

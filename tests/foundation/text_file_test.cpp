@@ -53,6 +53,16 @@ TEST(TextFile, ReadAllGivesUtf8LinesOrOpenFailed) {
     EXPECT_TRUE(missing.lines.empty());
 }
 
+TEST(TextFile, FolderReadsAsOpenFailed) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.path() / "list.txt");
+    TextFile file{folder.path() / "list.txt", {"stale"}};
+    TextFileLines read{};
+    EXPECT_NO_THROW(read = file.readAll(4));
+    EXPECT_EQ(read.error, "open_failed");
+    EXPECT_TRUE(file.lines.empty());
+}
+
 TEST(TextFile, StreamReadersAppend) {
     Lines lines{"kept"};
     std::istringstream utf8("a\r\nb");
@@ -77,6 +87,13 @@ TEST(TextFile, WritersReplaceTheFileWithLineFeedsOnly) {
 
     EXPECT_FALSE(gf_writeLines({"a"}, folder.path() / "no" / "such" / "folder.txt"));
     EXPECT_FALSE(gf_writeTextFile("a", folder.path()));
+}
+
+// /dev/full opens but refuses every byte, as a full disk does.
+TEST(TextFile, WritersReportAFullDisk) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(gf_writeLines({"a", "b"}, "/dev/full"));
+    EXPECT_FALSE(gf_writeTextFile("a", "/dev/full"));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,6 +67,26 @@ TEST_F(XmlSaveTest, SavesIntoAFolderWithNonAsciiLetters) {
     pugi::xml_document reread;
     ASSERT_TRUE(reread.load_file((folder / "parameters.xml").c_str()));
     EXPECT_EQ(gf_findStringParameter(reread, "DESTINATION"), "Zürich \"A&B\" <x>");
+}
+
+// The new file is written beside the old one and renamed over it, never written into it: a
+// second name of the old file still shows the old content whole, and no temporary file stays.
+TEST_F(XmlSaveTest, ReplacesTheFileByRenameNotByWritingIntoIt) {
+    const fs::path path = scratch.path() / "parameters.xml";
+    const fs::path secondName = scratch.path() / "old-name.xml";
+    { std::ofstream(path, std::ios::binary) << "<root>old</root>\n"; }
+    fs::create_hard_link(path, secondName);
+    pugi::xml_document document;
+    document.append_child("root").append_child("parameters");
+    ASSERT_TRUE(gf_saveXml(document, path));
+    EXPECT_EQ(readFile(secondName), "<root>old</root>\n");
+    EXPECT_NE(readFile(path).find("<parameters />"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old-name.xml", "parameters.xml"}));
 }
 
 TEST_F(XmlSaveTest, FailsWhenTheFolderIsMissing) {
