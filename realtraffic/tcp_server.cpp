@@ -105,7 +105,7 @@ void startServer(const std::string& portText) {
 void connectRealTraffic() {
     if (!realTrafficOnThisPc.load()) return;
     gf_showNotice(fmt::format("Waiting for RealTraffic to connect to {} ...", productTitle), true);
-    gf_logLineFlush("");
+    gf_flushLog();
     lf_resetReadersForContact();
     if (waitForClient()) {
         mainWindow.realTrafficConnected.store(true);

@@ -1,6 +1,7 @@
 // IPv4 endpoint texts and the passive address look-up.
 #include "platform/net/endpoint.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <netdb.h>
@@ -78,6 +79,13 @@ std::optional<std::uint16_t> gf_parsePort(std::string_view text) {
 }
 
 PassiveAddress gf_resolvePassive(const std::string& portText) {
+  // glibc takes a numeric port modulo 65536 ("75535" would listen on 9999); Winsock refuses it.
+  const std::size_t digitsAt = std::min(portText.find_first_not_of(" \t\n\r\f\v"), portText.size());
+  unsigned long number = 0;
+  const auto [next, ec] = std::from_chars(portText.data() + digitsAt, portText.data() + portText.size(), number);
+  if (next != portText.data() + digitsAt && (ec == std::errc::result_out_of_range || number > 65535)) {
+    return {WSATYPE_NOT_FOUND, {}};
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

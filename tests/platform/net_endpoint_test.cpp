@@ -36,6 +36,11 @@ TEST(NetEndpoint, PassiveAddressIsAllInterfacesOnThePort) {
   EXPECT_EQ(found.error, 0);
   EXPECT_EQ(found.endpoint, (net::Endpoint{net::kAnyAddress, 10747}));
   EXPECT_NE(net::gf_resolvePassive("not-a-port").error, 0);
+  // A number beyond the port range must not wrap around to another port.
+  for (const char* tooLarge : {"65536", "75535", "99999999999999999999999"}) {
+    EXPECT_EQ(net::gf_resolvePassive(tooLarge).error, net::WSATYPE_NOT_FOUND) << tooLarge;
+  }
+  EXPECT_EQ(net::gf_resolvePassive("65535").endpoint.port, 65535);
 }
 
 TEST(NetEndpoint, SessionStartupAcceptsVersionTwoOnly) {

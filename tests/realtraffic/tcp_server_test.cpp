@@ -150,7 +150,7 @@ TEST_F(TcpServerTest, FirstContactSetsTheLinkUpAndResetsTheReaders) {
     EXPECT_EQ(trafficTime.load(), 0.0);
     EXPECT_EQ(qnhReader.lastQnh, standardQnh);
     EXPECT_FALSE(trafficReader.stop.load());
-    EXPECT_EQ(logBody(), "Waiting for RealTraffic to connect to Tarnwick_P3D ...\n\nRealTraffic connected\n");
+    EXPECT_EQ(logBody(), "Waiting for RealTraffic to connect to Tarnwick_P3D ...\nRealTraffic connected\n");
 }
 
 TEST_F(TcpServerTest, StateTimeAndGoodbyeLinesReachTheClientExactly) {
