@@ -82,8 +82,8 @@ void QnhReader::processDatagram() {
         double pressure = static_cast<double>(qnh);
         if (qnh > highestQnh) pressure = std::round(pressure * hectopascalsPerHundredthInch);
         const auto result = static_cast<std::int32_t>(std::clamp<double>(pressure, lowestQnh, highestQnh));
-        if (result != lastQnh || result == standardQnh) {
-            lastQnh = result;
+        if (result != lastQnh.load() || result == standardQnh) {
+            lastQnh.store(result);
             currentQnh.store(result);
             mainWindow.qnhShown.store(result);
             std::int32_t idle = lampIdle;

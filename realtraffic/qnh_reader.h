@@ -20,7 +20,9 @@ public:
     void processDatagram() override;
     void stopped() override;
 
-    std::int32_t lastQnh = standardQnh;  // the last value taken; reader thread only
+    // The last value taken. A new RealTraffic contact resets it from the server's thread while
+    // the reader runs.
+    std::atomic<std::int32_t> lastQnh{standardQnh};
 };
 
 // The process's QNH reader, driven by each run's QNH Reader thread.

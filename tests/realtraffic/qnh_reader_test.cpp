@@ -110,7 +110,7 @@ TEST_F(QnhReaderTest, OnlyChangesAndTheStandardValueRepaintAndWakeTheIdleLamp) {
     EXPECT_GT(afterStandard, afterFirst);
     reader.takeDatagram(R"({"QNH": 1013})");
     EXPECT_GT(window.invalidations().size(), afterStandard);
-    EXPECT_EQ(reader.lastQnh, 1013);
+    EXPECT_EQ(reader.lastQnh.load(), 1013);
 }
 
 }  // namespace

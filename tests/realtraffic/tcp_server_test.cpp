@@ -148,7 +148,7 @@ TEST_F(TcpServerTest, FirstContactSetsTheLinkUpAndResetsTheReaders) {
     EXPECT_FALSE(firstContactPending.load());
     EXPECT_TRUE(useTrafficClock.load());
     EXPECT_EQ(trafficTime.load(), 0.0);
-    EXPECT_EQ(qnhReader.lastQnh, standardQnh);
+    EXPECT_EQ(qnhReader.lastQnh.load(), standardQnh);
     EXPECT_FALSE(trafficReader.stop.load());
     EXPECT_EQ(logBody(), "Waiting for RealTraffic to connect to Tarnwick_P3D ...\nRealTraffic connected\n");
 }
