@@ -3,8 +3,8 @@
 #include "aircraftdata/airport_table.h"
 
 #include "aircraftdata/data_file_key.h"
-#include "foundation/scratch_folder.h"
 #include "foundation/user_error.h"
+#include "support/scratch_folder.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 // the model fixes.
 #include "aircraftdata/code_pools.h"
 
-#include "foundation/log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST_F(CodePoolsTest, SixteenThreadsInterningGetOneIdPerTextAndTextsNeverMove) {
 }
 
 TEST_F(CodePoolsTest, FullPoolRefusesNewCodesWithoutWrappingAndLogsOnce) {
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
     gf_openLogIn(scratch.path());
     for (const PoolAccess& pool : pools) {
         SCOPED_TRACE(pool.name);

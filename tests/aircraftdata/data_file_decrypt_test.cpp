@@ -3,7 +3,7 @@
 #include "aircraftdata/data_file_decrypt.h"
 
 #include "aircraftdata/data_file_key.h"
-#include "foundation/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <gmock/gmock.h>

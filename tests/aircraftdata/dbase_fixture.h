@@ -7,8 +7,8 @@
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/wingspan_table.h"
-#include "foundation/scratch_folder.h"
 #include "foundation/settings_catalogue.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -3,7 +3,7 @@
 #include "aircraftdata/regcode_sources.h"
 
 #include "aircraftdata/data_file_decrypt.h"
-#include "foundation/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,16 +8,15 @@
 #include "app/wait_clock.h"
 #include "app/worker_requests.h"
 #include "foundation/folders.h"
-#include "foundation/scratch_folder.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/ui/recording_window.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -58,8 +57,6 @@ inline std::vector<std::string> lines(const std::string& text) {
 class AppTest : public ::testing::Test {
 protected:
     AppTest() {
-        previousAppData_ = environment("TARNWICK_APPDATA");
-        setenv("TARNWICK_APPDATA", (folder_.path() / "roaming").string().c_str(), 1);
         gf_resetDataFolder();
         std::filesystem::create_directories(gf_dataFolder());  // the entry point makes it
         gf_resetSettings();
@@ -75,8 +72,6 @@ protected:
         gf_resetWorkerRequests();
         gf_resetMessageLine();
         gf_resetSettings();
-        if (previousAppData_) setenv("TARNWICK_APPDATA", previousAppData_->c_str(), 1);
-        else unsetenv("TARNWICK_APPDATA");
         gf_resetDataFolder();
     }
 
@@ -92,11 +87,7 @@ protected:
     ui::RecordingWindow window_;
 
 private:
-    static std::optional<std::string> environment(const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    std::optional<std::string> previousAppData_;
+    const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (folder_.path() / "roaming").string()};
 };
 
 }  // namespace app_testing

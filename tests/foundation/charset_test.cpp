@@ -3,7 +3,7 @@
 
 #include "foundation/text_conversion.h"
 #include "platform/text/ansi_code_page.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

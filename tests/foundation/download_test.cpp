@@ -4,7 +4,8 @@
 
 #include "app/run_control.h"
 #include "foundation/version_data.h"
-#include "log_fixture.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using testing_support::readFile;
+using testing_support::ScopedEnv;
 
 const std::string binaryBody("\x00\x01\n\r\n\xff payload", 14);
 
@@ -100,24 +101,6 @@ private:
     std::string lastUserAgent_;
 };
 
-// Sets (or clears) an environment variable for one test.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvironmentOverride() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 const DownloadLimits quickLimits{2000ms, 1000, 1s};
 
 class DownloadTest : public ::testing::Test {
@@ -140,14 +123,14 @@ protected:
         EXPECT_FALSE(fs::exists(part));
     }
 
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
     LoopbackSite site;
     fs::path target;
     fs::path part;
 };
 
 TEST_F(DownloadTest, SiteFileArrivesInBinaryModeFromTheMajorVersionFolder) {
-    EnvironmentOverride variable("TARNWICK_DOWNLOAD_SITE", site.base().c_str());
+    ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", site.base());
     ASSERT_TRUE(gf_downloadFile("dbase.enc", target));
     EXPECT_EQ(readFile(target), binaryBody);
     EXPECT_FALSE(fs::exists(part));
@@ -224,7 +207,7 @@ TEST_F(DownloadTest, TargetInAMissingFolderSendsNoRequest) {
 }
 
 TEST_F(DownloadTest, RefusedSiteBaseSendsNoRequest) {
-    EnvironmentOverride variable("TARNWICK_DOWNLOAD_SITE", "http://downloads.example.org/downloads/");
+    ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", "http://downloads.example.org/downloads/");
     EXPECT_FALSE(gf_downloadFile("dbase.enc", target));
     EXPECT_EQ(readFile(target), "old data");
     const std::string log = logBody();
@@ -236,14 +219,14 @@ TEST_F(DownloadTest, RefusedSiteBaseSendsNoRequest) {
 
 TEST(DownloadSite, BaseIsTheDefaultOrTheVariableEndingInASlash) {
     {
-        EnvironmentOverride variable("TARNWICK_DOWNLOAD_SITE", nullptr);
+        ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", std::nullopt);
         EXPECT_EQ(gf_downloadSiteBase(), std::string(defaultDownloadSiteBase));
     }
     {
-        EnvironmentOverride variable("TARNWICK_DOWNLOAD_SITE", "");
+        ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", "");
         EXPECT_EQ(gf_downloadSiteBase(), std::string(defaultDownloadSiteBase));
     }
-    EnvironmentOverride variable("TARNWICK_DOWNLOAD_SITE", "http://localhost:8080/downloads");
+    ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", "http://localhost:8080/downloads");
     EXPECT_EQ(gf_downloadSiteBase(), "http://localhost:8080/downloads/");
     EXPECT_EQ(gf_downloadFileUrl(*gf_downloadSiteBase(), 12, "dbase.enc"), "http://localhost:8080/downloads/12/dbase.enc");
     EXPECT_TRUE(std::string_view(defaultDownloadSiteBase).starts_with("https://"));

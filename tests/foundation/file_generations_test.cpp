@@ -2,7 +2,7 @@
 #include "foundation/file_generations.h"
 
 #include "foundation/log.h"
-#include "log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { gf_closeLog(); }
     std::string logBody() { return testing_support::closeAndReadLogBody(folder / "log"); }
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
     const fs::path& folder = scratch.path();
 };
 

@@ -3,7 +3,8 @@
 #include "foundation/explorer.h"
 #include "foundation/folders.h"
 #include "platform/shell/recording_message_boxes.h"
-#include "scratch_folder.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ScopedEnv;
+
 // Runs the test inside its scratch folder, which stands for the program's folder.
 class FoldersTest : public ::testing::Test {
 protected:
@@ -26,25 +29,6 @@ protected:
     void TearDown() override { fs::current_path(previous_); }
     ScratchFolder folder_;
     fs::path previous_;
-};
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 std::vector<std::string> lf_names(const fs::path& folder) {

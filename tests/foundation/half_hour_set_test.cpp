@@ -2,7 +2,7 @@
 #include "foundation/half_hour_set.h"
 
 #include "foundation/log.h"
-#include "log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(HalfHourSet, ReadsListsAndRangesAndLogsBadParts) {
          "==> gf_hours2bitset invalid hour '' in 1,,2,\n==> gf_hours2bitset invalid hour '' in 1,,2,\n"},
         {"4,50,6", slots({4, 6}), "==> gf_hours2bitset invalid hour '50' in 4,50,6\n"},
     };
-    const testing_support::ScratchFolder scratch;
+    const testing_support::TempFolder scratch;
     for (const auto& c : cases) {
         gf_openLogIn(scratch.path());
         const HalfHourSet set = gf_hours2bitset(c.text);

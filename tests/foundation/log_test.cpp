@@ -3,7 +3,7 @@
 
 #include "app/run_control.h"
 #include "foundation/time_texts.h"
-#include "log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
         programClosing = false;
     }
     std::string body() { return testing_support::closeAndReadLogBody(folder); }
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
     const fs::path& folder = scratch.path();
 };
 
@@ -163,7 +163,7 @@ TEST_F(LogTest, WritesBeforeOpeningAndAfterClosingAreSkipped) {
 }
 
 TEST(LogOpening, UnwritableFolderRaisesFailedToWrite) {
-    const testing_support::ScratchFolder scratch;
+    const testing_support::TempFolder scratch;
     const fs::path missing = scratch.path() / "missing" / "nested";
     try {
         gf_openLogIn(missing);

@@ -9,7 +9,8 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/xml_helpers.h"
 #include "platform/ui/recording_window.h"
-#include "scratch_folder.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,11 +18,9 @@
 
 #include <atomic>
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,8 +71,6 @@ std::string escaped(const std::string& text) {
 class ParameterFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("TARNWICK_APPDATA")) oldAppData_ = old;
-        setenv("TARNWICK_APPDATA", (scratch_.path() / "roaming").c_str(), 1);
         gf_resetDataFolder();
         fs::create_directories(gf_dataFolder());
         gf_resetSettings();
@@ -85,11 +82,6 @@ protected:
         CALLSIGN_2_OBJECTID.texts->clear();
         stopRequest.stop = false;
         gf_resetSettings();
-        if (oldAppData_) {
-            setenv("TARNWICK_APPDATA", oldAppData_->c_str(), 1);
-        } else {
-            unsetenv("TARNWICK_APPDATA");
-        }
         gf_resetDataFolder();
     }
 
@@ -110,7 +102,7 @@ protected:
     }
 
     ScratchFolder scratch_;
-    std::optional<std::string> oldAppData_;
+    const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (scratch_.path() / "roaming").string()};
 };
 
 std::string entry(const std::string& key, const std::string& value) {
@@ -275,7 +267,7 @@ TEST_F(ParameterFileTest, SingleSaveOnAFileThatDoesNotLoadKeepsEveryOtherSetting
 }
 
 TEST_F(ParameterFileTest, FailedFullSaveIsReportedAndNotTakenForSuccess) {
-    setenv("TARNWICK_APPDATA", (scratch_.path() / "no such folder").c_str(), 1);
+    const testing_support::ScopedEnv missing("TARNWICK_APPDATA", (scratch_.path() / "no such folder").string());
     gf_resetDataFolder();
     EXPECT_FALSE(gf_writeParameters(false));
     EXPECT_FALSE(fs::exists(gf_parametersPath()));

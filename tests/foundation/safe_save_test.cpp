@@ -2,7 +2,7 @@
 // and no temporary file is left either way.
 #include "foundation/safe_save.h"
 
-#include "log_fixture.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
         return names;
     }
 
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
     fs::path target;
 };
 

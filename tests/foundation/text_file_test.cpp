@@ -1,7 +1,7 @@
 // Text conversions with their error texts, reading text files whole, and writing them.
 #include "foundation/text_conversion.h"
 #include "foundation/text_file.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
-#include "log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 // Runs the parse with the log open and returns the result and what it logged.
 std::pair<VersionData, std::string> parseLogged(const std::string& text) {
-    const testing_support::ScratchFolder scratch;
+    const testing_support::TempFolder scratch;
     gf_openLogIn(scratch.path());
     const VersionData version = VersionData::parse(text);
     return {version, testing_support::closeAndReadLogBody(scratch.path())};

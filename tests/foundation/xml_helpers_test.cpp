@@ -1,7 +1,7 @@
 // XML helpers: the saved byte layout, attribute access and the <parameter> entries.
 #include "foundation/xml_helpers.h"
 
-#include "log_fixture.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ pugi::xml_document parse(const char* text) {
 
 class XmlSaveTest : public ::testing::Test {
 protected:
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
 };
 
 TEST_F(XmlSaveTest, WritesDeclarationAndTwoBlankIndentOnceOnly) {

@@ -2,7 +2,7 @@
 #include "foundation/meta_info.h"
 
 #include "foundation/time_texts.h"
-#include "log_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
         return document;
     }
 
-    testing_support::ScratchFolder scratch;
+    testing_support::TempFolder scratch;
 };
 
 const std::string copyright = R"(<info name="copyright" value="(c) maker"/>)";

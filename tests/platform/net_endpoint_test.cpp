@@ -1,5 +1,4 @@
 // Endpoint texts, the passive address look-up, the session calls and port overrides.
-#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include "platform/net/endpoint.h"
 #include "platform/net/port_override.h"
 #include "platform/net/wsa_error.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -51,25 +51,25 @@ TEST(NetEndpoint, SessionStartupAcceptsVersionTwoOnly) {
 
 TEST(NetPortOverride, VariableReplacesTheFixedPortOnlyWhenValid) {
   const char* name = "TARNWICK_PORT_TEST_ONLY";
-  unsetenv(name);
+  std::optional<testing_support::ScopedEnv> variable;
+  variable.emplace(name, std::nullopt);
   net::PortChoice choice = net::gf_portWithOverride(name, 49005);
   EXPECT_EQ(choice.port, 49005);
   EXPECT_FALSE(choice.overridden);
   EXPECT_TRUE(choice.problem.empty());
 
-  setenv(name, "50123", 1);
+  variable.emplace(name, "50123");
   choice = net::gf_portWithOverride(name, 49005);
   EXPECT_EQ(choice.port, 50123);
   EXPECT_TRUE(choice.overridden);
 
   for (const char* bad : {"0", "70000", "abc"}) {
-    setenv(name, bad, 1);
+    variable.emplace(name, bad);
     choice = net::gf_portWithOverride(name, 49004);
     EXPECT_EQ(choice.port, 49004) << bad;
     EXPECT_FALSE(choice.overridden);
     EXPECT_NE(choice.problem.find(name), std::string::npos) << choice.problem;
   }
-  unsetenv(name);
 }
 
 }  // namespace

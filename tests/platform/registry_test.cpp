@@ -1,35 +1,29 @@
 // The read-only registry file named by $TARNWICK_REGISTRY.
 #include "platform/registry/registry.h"
 
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace {
 
+// The variable goes back to what it was after each test.
 class RegistryTest : public ::testing::Test {
 protected:
-    RegistryTest() {
-        if (const char* old = std::getenv("TARNWICK_REGISTRY")) previous_ = old;
-        file_ = std::filesystem::temp_directory_path() / ("tarnwick_registry_" + std::to_string(std::random_device{}()));
-    }
-    ~RegistryTest() override {
-        if (previous_) setenv("TARNWICK_REGISTRY", previous_->c_str(), 1);
-        else unsetenv("TARNWICK_REGISTRY");
-        std::error_code ignored;
-        std::filesystem::remove(file_, ignored);
-    }
     void write(const std::string& text) {
-        std::ofstream(file_, std::ios::binary) << text;
-        setenv("TARNWICK_REGISTRY", file_.string().c_str(), 1);
+        folder_.write("registry.txt", text);
+        point(file_.string());
     }
-    std::filesystem::path file_;
-    std::optional<std::string> previous_;
+    void point(const std::optional<std::string>& value) { variable_.emplace("TARNWICK_REGISTRY", value); }
+
+    testing_support::TempFolder folder_;
+    const std::filesystem::path file_ = folder_ / "registry.txt";
+    std::optional<testing_support::ScopedEnv> variable_;
 };
 
 TEST_F(RegistryTest, ReadsStringValuesOfAKeyIgnoringCaseCommentsAndOtherKeys) {
@@ -54,9 +48,9 @@ TEST_F(RegistryTest, ReadsStringValuesOfAKeyIgnoringCaseCommentsAndOtherKeys) {
 }
 
 TEST_F(RegistryTest, AnUnsetVariableOrAMissingFileIsAnEmptyRegistry) {
-    unsetenv("TARNWICK_REGISTRY");
+    point(std::nullopt);
     EXPECT_FALSE(registry::gf_openKey(registry::Root::LocalMachine, "SOFTWARE"));
-    setenv("TARNWICK_REGISTRY", (file_.string() + "_missing").c_str(), 1);
+    point(file_.string() + "_missing");
     EXPECT_FALSE(registry::gf_openKey(registry::Root::LocalMachine, "SOFTWARE"));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/shell/message_box.h"
 #include "platform/shell/open_folder.h"
 #include "platform/shell/recording_message_boxes.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,38 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sets or clears an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-fs::path lf_tempFolder(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("tarnwick-" + name + "-" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using testing_support::ScopedEnv;
 
 TEST(KnownFolders, RoamingAppDataFollowsItsOrderOfSources) {
     ScopedEnv home("HOME", "/home/pilot");
@@ -78,26 +55,18 @@ TEST(KnownFolders, DocumentsAndProgramFilesComeFromTheirSettings) {
 class FakeOpener : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = lf_tempFolder("opener");
         writeOpener("printf '%s\\n' \"$@\" > \"" + (dir_ / "args.txt").string() + "\"\nexit 0\n");
         path_.emplace("PATH", dir_.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"));
     }
-    void TearDown() override {
-        path_.reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { path_.reset(); }
     void writeOpener(const std::string& body) {
         const fs::path script = dir_ / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n" << body;
         chmod(script.c_str(), 0755);
     }
-    std::string arguments() const {
-        std::ifstream in(dir_ / "args.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_;
+    std::string arguments() const { return testing_support::readFile(dir_ / "args.txt"); }
+    const testing_support::TempFolder folder_;
+    const fs::path dir_ = folder_.path();
     std::optional<ScopedEnv> path_;
 };
 
@@ -121,10 +90,9 @@ TEST_F(FakeOpener, OpenerThatStaysCountsAsOpened) {
 }
 
 TEST(OpenFolder, MissingOpenerIsReported) {
-    const fs::path empty = lf_tempFolder("noopener");
-    ScopedEnv path("PATH", empty.string());
-    EXPECT_FALSE(shell::gf_openFolder(empty));
-    fs::remove_all(empty);
+    const testing_support::TempFolder empty;
+    ScopedEnv path("PATH", empty.path().string());
+    EXPECT_FALSE(shell::gf_openFolder(empty.path()));
 }
 
 TEST(MessageBox, PresenterSeesTheBoxAndStderrGetsItWithoutOne) {

@@ -2,8 +2,8 @@
 #include "realtraffic/qnh_reader.h"
 
 #include "app/main_window.h"
-#include "foundation/log_fixture.h"
 #include "platform/ui/recording_window.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
     }
     std::string logBody() { return testing_support::closeAndReadLogBody(folder.path()); }
 
-    testing_support::ScratchFolder folder;
+    testing_support::TempFolder folder;
     ui::RecordingWindow window;
     QnhReader reader;
 };

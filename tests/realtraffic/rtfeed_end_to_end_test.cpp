@@ -4,7 +4,6 @@
 #include "app/run_control.h"
 #include "app/startup_worker.h"
 #include "aircraftdata/code_pools.h"
-#include "foundation/log_fixture.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/net/port_override.h"
 #include "platform/net/tcp_socket.h"
@@ -14,6 +13,10 @@
 #include "realtraffic/tcp_server.h"
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/udp_receiver.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
+#include "support/tool_program.h"
+#include "support/wait_until.h"
 #include "traffic/park_airports.h"
 #include "traffic/tick_counter.h"
 #include "traffic_line_fixture.h"
@@ -21,11 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,29 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::readFile;
+using testing_support::ScopedEnv;
 using testing_support::trafficLine;
-
-std::string rtfeedProgram() {
-    if (const char* path = std::getenv("TARNWICK_RTFEED_BIN")) return path;
-    return (fs::current_path() / ".." / "tools" / "rtfeed" / "tarnwick-rtfeed").string();
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using testing_support::waitUntil;
 
 // A port that was free a moment ago; the readers and the server bind it again at once.
 std::uint16_t freeUdpPort() {
@@ -115,8 +97,8 @@ protected:
         trafficPort = freeUdpPort();
         weatherPort = freeUdpPort();
         // The child inherits these: both sides find the ports the same way.
-        setenv(std::string(net::kTrafficPortVariable).c_str(), std::to_string(trafficPort).c_str(), 1);
-        setenv(std::string(net::kWeatherPortVariable).c_str(), std::to_string(weatherPort).c_str(), 1);
+        trafficPortVariable.emplace(std::string(net::kTrafficPortVariable), std::to_string(trafficPort));
+        weatherPortVariable.emplace(std::string(net::kWeatherPortVariable), std::to_string(weatherPort));
         settings::PORT_NUMBER.value = std::to_string(freeTcpPort());
         gf_openLogIn(folder.path());
     }
@@ -129,8 +111,8 @@ protected:
         qnhReader.closeSocket();
         for (auto& thread : readers)
             if (thread.joinable()) thread.join();
-        unsetenv(std::string(net::kTrafficPortVariable).c_str());
-        unsetenv(std::string(net::kWeatherPortVariable).c_str());
+        trafficPortVariable.reset();
+        weatherPortVariable.reset();
         gf_closeLog();
         gf_resetReaders();
         gf_resetRealTrafficServer();
@@ -143,14 +125,15 @@ protected:
     }
 
     fs::path write(const std::string& name, const std::string& text) {
-        const fs::path path = folder.path() / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        folder.write(name, text);
+        return folder / name;
     }
 
-    testing_support::ScratchFolder folder;
+    testing_support::TempFolder folder;
     std::uint16_t trafficPort = 0;
     std::uint16_t weatherPort = 0;
+    std::optional<ScopedEnv> trafficPortVariable;
+    std::optional<ScopedEnv> weatherPortVariable;
     std::optional<platform::ChildProcess> child;
     std::future<void> contact;
     std::vector<std::thread> readers;
@@ -170,6 +153,8 @@ TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgra
     // 1021 hPa first, then hundredths of inches of mercury: 3005 x 0.33865307 gives 1018.
     const fs::path weather = write("weather.txt", "0 {\"QNH\": 1021}\n1.2 {\"QNH\": 3005}\n");
     const fs::path recorded = folder.path() / "server_lines.txt";
+    const std::string rtfeedProgram =
+        testing_support::toolProgram("TARNWICK_RTFEED_BIN", "../tools/rtfeed/tarnwick-rtfeed");
 
     startServer(settings::PORT_NUMBER.value.load());
     contact = std::async(std::launch::async, [] { connectRealTraffic(); });
@@ -179,12 +164,12 @@ TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgra
     EXPECT_EQ(trafficReader.boundPort.load(), trafficPort);
     EXPECT_EQ(qnhReader.boundPort.load(), weatherPort);
 
-    child = platform::gf_startProcess(rtfeedProgram(),
+    child = platform::gf_startProcess(rtfeedProgram,
                                       {"--traffic", traffic.string(), "--weather", weather.string(), "--speed", "20",
                                        "--record", recorded.string(), "--tcp-port", settings::PORT_NUMBER.value.load(),
                                        "--duration", "20"},
                                       (folder.path() / "rtfeed_out.txt").string());
-    ASSERT_TRUE(child) << "cannot start " << rtfeedProgram();
+    ASSERT_TRUE(child) << "cannot start " << rtfeedProgram;
     ASSERT_EQ(contact.wait_for(5s), std::future_status::ready) << "the stand-in did not connect";
     contact.get();
     ASSERT_TRUE(realTrafficServer.connected.load());
@@ -221,10 +206,10 @@ TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgra
     closeServer();
     const auto exitCode = platform::gf_waitProcess(*child, 5000);
     ASSERT_TRUE(exitCode) << "the stand-in did not end after the server closed";
-    EXPECT_EQ(*exitCode, 0) << readAll(folder.path() / "rtfeed_out.txt");
+    EXPECT_EQ(*exitCode, 0) << readFile(folder.path() / "rtfeed_out.txt");
     child.reset();
 
-    EXPECT_EQ(readAll(recorded),
+    EXPECT_EQ(readFile(recorded),
               "Qs121=1230;-2000;1.500000;35000000;250500;0.912807;0.083078\n"
               "Qs123=1766318400000\n"
               "exit\n");

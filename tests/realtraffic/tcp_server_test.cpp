@@ -7,10 +7,10 @@
 #include "app/run_control.h"
 #include "app/startup_worker.h"
 #include "app/traffic_clock_switch.h"
-#include "foundation/log_fixture.h"
 #include "platform/net/wsa_error.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ protected:
     }
     std::string logBody() { return testing_support::closeAndReadLogBody(folder.path()); }
 
-    testing_support::ScratchFolder folder;
+    testing_support::TempFolder folder;
     std::future<void> worker;
 };
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "aircraftdata/code_pools.h"
-#include "foundation/log_fixture.h"
 #include "foundation/settings_catalogue.h"
 #include "realtraffic/traffic_reader.h"
+#include "support/scratch_folder.h"
 #include "traffic/park_airports.h"
 #include "traffic/tick_counter.h"
 
@@ -77,7 +77,7 @@ protected:
 
     std::string logBody() { return closeAndReadLogBody(folder.path()); }
 
-    ScratchFolder folder;
+    TempFolder folder;
     TrafficReader reader;
 };
 

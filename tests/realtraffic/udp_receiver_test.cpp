@@ -5,10 +5,11 @@
 #include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/startup_worker.h"
-#include "foundation/log_fixture.h"
 #include "platform/net/wsa_error.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
+#include "support/scratch_folder.h"
+#include "support/wait_until.h"
 #include "traffic_line_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,10 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t otherLoopbackAddress = 0x7F000002;
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using testing_support::waitUntil;
+
+// Loopback datagrams arrive at once; three seconds is only there to end a failing test.
+constexpr std::chrono::milliseconds kArrival = 3000ms;
 
 class RecordingReceiver : public UdpReceiver {
 public:
@@ -108,12 +104,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const auto taken = receiver.takenNow();
             return !taken.empty() && taken.back() == marker;
-        }));
+        }, kArrival));
     }
 
     std::string logBody() { return testing_support::closeAndReadLogBody(folder.path()); }
 
-    testing_support::ScratchFolder folder;
+    testing_support::TempFolder folder;
     RecordingReceiver receiver;
     std::future<void> loop;
     std::string loopError;
@@ -207,7 +203,7 @@ protected:
     std::uint16_t startTrafficThread() {
         trafficReader.boundPort.store(0);
         threads.emplace_back([] { gf_trafficReaderThread(0, true); });
-        EXPECT_TRUE(waitUntil([] { return trafficReader.boundPort.load() != 0; }));
+        EXPECT_TRUE(waitUntil([] { return trafficReader.boundPort.load() != 0; }, kArrival));
         return trafficReader.boundPort.load();
     }
     std::vector<std::thread> threads;
@@ -218,7 +214,7 @@ TEST_F(ReaderThreadTest, TrafficThreadQueuesRecordsAndEndsCleanlyOnStop) {
     EXPECT_EQ(mainWindow.trafficReaderLamp.load(), lampReceiving);
     Sender sender;
     sender.send(testing_support::trafficLine(), port);
-    ASSERT_TRUE(waitUntil([this] { return queued().size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return queued().size() == 1; }, kArrival));
     stopThreads();
     threads.front().join();
     EXPECT_EQ(mainWindow.trafficReaderLamp.load(), lampStopped);
@@ -234,10 +230,10 @@ TEST_F(ReaderThreadTest, QnhThreadTakesWeatherDatagrams) {
     realTrafficOnThisPc.store(true);
     qnhReader.boundPort.store(0);
     threads.emplace_back([] { gf_qnhReaderThread(0); });
-    ASSERT_TRUE(waitUntil([] { return qnhReader.boundPort.load() != 0; }));
+    ASSERT_TRUE(waitUntil([] { return qnhReader.boundPort.load() != 0; }, kArrival));
     Sender sender;
     sender.send(R"({"QNH": 1021})", qnhReader.boundPort.load());
-    EXPECT_TRUE(waitUntil([] { return currentQnh.load() == 1021; }));
+    EXPECT_TRUE(waitUntil([] { return currentQnh.load() == 1021; }, kArrival));
 }
 
 TEST_F(ReaderThreadTest, BindConflictEndsTheRunWithReaderErrorAfter15Seconds) {

@@ -7,7 +7,6 @@
 #include "app/run_control.h"
 #include "app/traffic_clock_switch.h"
 #include "foundation/folders.h"
-#include "foundation/scratch_folder.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/transport.h"
@@ -15,13 +14,14 @@
 #include "simlink/connection_thread.h"
 #include "simlink/link_state.h"
 #include "simlink/user_aircraft.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 #include "tools/simhost/inprocess_sim.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,9 +83,6 @@ protected:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     LinkTest() {
-        const char* appData = std::getenv("TARNWICK_APPDATA");
-        if (appData) previousAppData_ = appData;
-        setenv("TARNWICK_APPDATA", (folder_.path() / "roaming").string().c_str(), 1);
         gf_resetDataFolder();
         std::filesystem::create_directories(gf_dataFolder());
         gf_resetSettings();
@@ -105,8 +102,6 @@ protected:
         gf_resetMessageLine();
         gf_resetSettings();
         useTrafficClock.store(false);
-        if (previousAppData_) setenv("TARNWICK_APPDATA", previousAppData_->c_str(), 1);
-        else unsetenv("TARNWICK_APPDATA");
         gf_resetDataFolder();
     }
 
@@ -200,7 +195,7 @@ protected:
     bool scriptDone = false;
 
 private:
-    std::optional<std::string> previousAppData_;
+    const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (folder_.path() / "roaming").string()};
 };
 
 inline AddRequest creation(std::uint32_t id, std::string callsign, std::string_view title = "Demo Livery") {

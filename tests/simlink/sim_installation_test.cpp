@@ -4,8 +4,9 @@
 #include "foundation/parameter_file.h"
 #include "foundation/user_error.h"
 #include "simlink/sim_installation.h"
+#include "support/scoped_env.h"
 
-#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -13,18 +14,13 @@ using namespace link_testing;
 
 class SimInstallationTest : public LinkTest {
 protected:
-    SimInstallationTest() {
-        if (const char* old = std::getenv("TARNWICK_REGISTRY")) previous_ = old;
-    }
     ~SimInstallationTest() override {
-        if (previous_) setenv("TARNWICK_REGISTRY", previous_->c_str(), 1);
-        else unsetenv("TARNWICK_REGISTRY");
+        registry_.reset();  // the next test's installations come from the variable as it was
         gf_resetSimInstallations();
     }
     void registryWith(const std::string& text) {
-        const auto file = folder_.path() / "registry.txt";
-        std::ofstream(file, std::ios::binary) << text;
-        setenv("TARNWICK_REGISTRY", file.string().c_str(), 1);
+        folder_.write("registry.txt", text);
+        registry_.emplace("TARNWICK_REGISTRY", (folder_.path() / "registry.txt").string());
         gf_resetSimInstallations();
     }
     static std::string errorOf(const std::function<void()>& call) {
@@ -35,7 +31,7 @@ protected:
         }
         return "";
     }
-    std::optional<std::string> previous_;
+    std::optional<testing_support::ScopedEnv> registry_;
 };
 
 const char* v5Key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v5]\n";

@@ -7,6 +7,8 @@
 #include "platform/process/child_process.h"
 #include "platform/simconnect/tcp_transport.h"
 #include "simlink/sim_ids.h"
+#include "support/tool_program.h"
+#include "support/wait_until.h"
 #include "tools/simhost/sim_object.h"
 
 #include <filesystem>
@@ -17,22 +19,10 @@ namespace {
 
 using namespace link_testing;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using testing_support::waitUntil;
 
-std::string simhostProgram() {
-    if (const char* path = std::getenv("TARNWICK_SIMHOST_BIN")) return path;
-    return (fs::current_path() / ".." / "tools" / "simhost" / "tarnwick-simhost").string();
-}
-
-// Real waits: polls every 5 ms for up to 10 s.
-bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+// Real waits, on another process: generous, as only a failing test waits this long.
+constexpr std::chrono::milliseconds kStandInWait = std::chrono::seconds(10);
 
 class SimhostEndToEndTest : public LinkTest {
 protected:
@@ -70,30 +60,32 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
         "path": [{"t": 0, "lat": 47.4581, "lon": 8.5555, "altitudeFt": 3000, "headingDeg": 0},
                  {"t": 600, "lat": 47.7581, "lon": 8.5555, "altitudeFt": 3000, "headingDeg": 0}]})";
     const fs::path portFile = dir / "port", tracePath = dir / "trace.jsonl";
-    auto child = platform::gf_startProcess(simhostProgram(),
+    const std::string simhostProgram =
+        testing_support::toolProgram("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost");
+    auto child = platform::gf_startProcess(simhostProgram,
                                            {"--port", "0", "--port-file", portFile.string(), "--scenario",
                                             (dir / "scenario.json").string(), "--trace", tracePath.string(),
                                             "--duration", "60"},
                                            (dir / "out.txt").string());
-    ASSERT_TRUE(child) << simhostProgram();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }));
+    ASSERT_TRUE(child) << simhostProgram;
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, kStandInWait));
     const auto port = static_cast<std::uint16_t>(std::stoi(ScratchFolder::read(portFile)));
     simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
 
     gf_initSimLink(5);
     gf_startSimClient();
-    ASSERT_TRUE(waitFor([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }));
+    ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, kStandInWait));
     UserAircraftState state;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         gf_requestUserPosition(state);
         return gf_userPositionKnown(state) && userObjectId.load() != 0;
-    }));
+    }, kStandInWait));
     EXPECT_NEAR(state.latitude, 47.4581, 0.01);
     const UserAircraftState first = state;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         gf_requestUserPosition(state);
         return state.latitude > first.latitude + 0.0005;
-    })) << "the user aircraft's position did not follow its path";
+    }, kStandInWait)) << "the user aircraft's position did not follow its path";
     EXPECT_NEAR(state.longitude, 8.5555, 1e-6);
     EXPECT_NEAR(state.altitude, 3000.0, 1.0);
     EXPECT_GT(state.groundSpeed, 100.0);
@@ -101,10 +93,10 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
 
     // The tail number comes back cut to six characters and is still bound.
     gf_queueAiCreation(creation(0x4B1234, "SWR123X"));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         requestAircraftInRange();
         return postedOf(SimMessageType::liveCreated).has_value();
-    }));
+    }, kStandInWait));
     const std::uint32_t object = postedOf(SimMessageType::liveCreated)->objectId;
     EXPECT_GT(object, userObjectId.load());
 
@@ -119,10 +111,10 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     gf_queueEvent(object, sim_id::throttleSet, 16383);
     gf_queueEngineStart(object);
     std::optional<nlohmann::json> pose;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         pose = lastPoseOf(tracePath, object);
         return pose && pose->at("engines").get<bool>() && !pose->at("gearDown").get<bool>();
-    })) << "the object's configuration never showed in the trace";
+    }, kStandInWait)) << "the object's configuration never showed in the trace";
     EXPECT_EQ(pose->at("lights").get<std::int64_t>(),
               simhost::kLightNav | simhost::kLightBeacon | simhost::kLightLanding | simhost::kLightStrobe);
     EXPECT_NEAR(pose->at("flapsPct").get<double>(), 50.0, 0.1);
@@ -131,7 +123,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     EXPECT_EQ(pose->at("frozen"), nlohmann::json::array({true, true, true}));
 
     gf_queueRemoval(object);
-    ASSERT_TRUE(waitFor([&] { return postedOf(SimMessageType::objectRemoved).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return postedOf(SimMessageType::objectRemoved).has_value(); }, kStandInWait));
     EXPECT_EQ(postedOf(SimMessageType::objectRemoved)->objectId, object);
 
     // The stand-in goes away: nothing crashes, the thread keeps going until it is stopped.

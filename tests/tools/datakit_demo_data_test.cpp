@@ -2,7 +2,7 @@
 // with the sections it requires, realistic counts and tables that agree with one another.
 #include "aircraftdata/data_file_key.h"
 #include "tools/datakit/secret_stream.h"
-#include "tools/datakit_test_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -26,7 +26,7 @@ std::vector<std::string> splitComma(const std::string& text) {
 
 class DemoData : public ::testing::Test {
  protected:
-  DatakitTestFolder folder;
+  testing_support::TempFolder folder;
 
   // Decrypts the built file and loads it; fails the test when either step fails.
   void load(const std::string& encName, pugi::xml_document& document) {

@@ -2,7 +2,7 @@
 #include "aircraftdata/data_file_key.h"
 #include "tools/datakit/command_line.h"
 #include "tools/datakit/secret_stream.h"
-#include "tools/datakit_test_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
 
 std::string patternBytes(std::size_t size) {
   std::string bytes(size, '\0');
@@ -79,14 +82,14 @@ std::optional<std::string> readAsProgramDoes(const std::string& file, const Data
 
 class DatakitStream : public ::testing::Test {
  protected:
-  DatakitTestFolder folder;
+  testing_support::TempFolder folder;
   std::filesystem::path plainPath = folder / "in.xml";
   std::filesystem::path encPath = folder / "out.enc";
   std::filesystem::path backPath = folder / "back.xml";
 
   void encrypt(const std::string& plain, const StreamDamage& damage = {},
                const DataFileKey& key = kDefaultDataFileKey) {
-    gf_writeWholeFile(plainPath, plain);
+    writeFile(plainPath, plain);
     const StreamError error = gf_encryptFile(plainPath, encPath, key, damage);
     ASSERT_FALSE(error) << *error;
   }
@@ -102,11 +105,11 @@ TEST_F(DatakitStream, RoundTripsAndLaysOutChunksAsTheProgramReadsThem) {
     SCOPED_TRACE(c.plainSize);
     const std::string plain = patternBytes(c.plainSize);
     encrypt(plain);
-    const std::string file = gf_readWholeFile(encPath);
+    const std::string file = readFile(encPath);
     EXPECT_EQ(file.size(), 24 + c.plainSize + 17 * c.chunks);
 
     ASSERT_FALSE(gf_decryptFile(encPath, backPath, kDefaultDataFileKey));
-    EXPECT_EQ(gf_readWholeFile(backPath), plain);
+    EXPECT_EQ(readFile(backPath), plain);
 
     bool sawFinal = false;
     const auto programView = readAsProgramDoes(file, kDefaultDataFileKey, &sawFinal);
@@ -118,9 +121,9 @@ TEST_F(DatakitStream, RoundTripsAndLaysOutChunksAsTheProgramReadsThem) {
 
 TEST_F(DatakitStream, EachEncryptionUsesAFreshHeader) {
   encrypt("same text");
-  const std::string first = gf_readWholeFile(encPath);
+  const std::string first = readFile(encPath);
   encrypt("same text");
-  EXPECT_NE(gf_readWholeFile(encPath).substr(0, 24), first.substr(0, 24));
+  EXPECT_NE(readFile(encPath).substr(0, 24), first.substr(0, 24));
 }
 
 TEST_F(DatakitStream, WrongKeyFailsAndLeavesNoOutput) {
@@ -172,7 +175,7 @@ TEST_F(DatakitStream, NoFinalFileStillReadsAsTheProgramReadsItButWithoutTheFinal
   const std::string plain = patternBytes(4097);
   encrypt(plain, noFinal());
   bool sawFinal = true;
-  const auto programView = readAsProgramDoes(gf_readWholeFile(encPath), kDefaultDataFileKey, &sawFinal);
+  const auto programView = readAsProgramDoes(readFile(encPath), kDefaultDataFileKey, &sawFinal);
   ASSERT_TRUE(programView);
   EXPECT_FALSE(sawFinal);
   EXPECT_EQ(*programView, plain);
@@ -180,13 +183,13 @@ TEST_F(DatakitStream, NoFinalFileStillReadsAsTheProgramReadsItButWithoutTheFinal
 
 TEST_F(DatakitStream, FailedDecryptKeepsAnExistingOutputUntouched) {
   encrypt("plain", flipAt(30));
-  gf_writeWholeFile(backPath, "earlier result");
+  writeFile(backPath, "earlier result");
   EXPECT_TRUE(gf_decryptFile(encPath, backPath, kDefaultDataFileKey));
-  EXPECT_EQ(gf_readWholeFile(backPath), "earlier result");
+  EXPECT_EQ(readFile(backPath), "earlier result");
 }
 
 TEST_F(DatakitStream, DamageOutsideTheOutputIsRefusedAndWritesNothing) {
-  gf_writeWholeFile(plainPath, "abc");
+  writeFile(plainPath, "abc");
   for (const StreamDamage& damage : {flipAt(44), cutTo(45)}) {
     const StreamError error = gf_encryptFile(plainPath, encPath, kDefaultDataFileKey, damage);
     ASSERT_TRUE(error);
@@ -228,10 +231,10 @@ class DatakitCommandLine : public DatakitStream {
 };
 
 TEST_F(DatakitCommandLine, EncryptsAndDecryptsWithTheDefaultOrAGivenKey) {
-  gf_writeWholeFile(plainPath, "<root/>");
+  writeFile(plainPath, "<root/>");
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string()}), 0) << err.str();
   ASSERT_EQ(run({"decrypt", encPath.string(), backPath.string()}), 0) << err.str();
-  EXPECT_EQ(gf_readWholeFile(backPath), "<root/>");
+  EXPECT_EQ(readFile(backPath), "<root/>");
 
   const std::string hex(64, 'a');
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string(), "--key", hex}), 0) << err.str();
@@ -240,11 +243,11 @@ TEST_F(DatakitCommandLine, EncryptsAndDecryptsWithTheDefaultOrAGivenKey) {
   EXPECT_NE(err.str().find("Decryption failed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(backPath));
   EXPECT_EQ(run({"decrypt", "--key", hex, encPath.string(), backPath.string()}), 0) << err.str();
-  EXPECT_EQ(gf_readWholeFile(backPath), "<root/>");
+  EXPECT_EQ(readFile(backPath), "<root/>");
 }
 
 TEST_F(DatakitCommandLine, DamageOptionsReachTheOutput) {
-  gf_writeWholeFile(plainPath, "abc");
+  writeFile(plainPath, "abc");
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string(), "--trailing-garbage", "5"}), 0);
   EXPECT_EQ(std::filesystem::file_size(encPath), 24u + 20u + 5u);
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string(), "--truncate", "30"}), 0);
@@ -254,9 +257,9 @@ TEST_F(DatakitCommandLine, DamageOptionsReachTheOutput) {
   EXPECT_NE(err.str().find("No final chunk"), std::string::npos);
 
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string()}), 0);
-  const std::string clean = gf_readWholeFile(encPath);
+  const std::string clean = readFile(encPath);
   ASSERT_EQ(run({"encrypt", plainPath.string(), encPath.string(), "--flip-byte", "0"}), 0);
-  const std::string flipped = gf_readWholeFile(encPath);
+  const std::string flipped = readFile(encPath);
   ASSERT_EQ(flipped.size(), clean.size());
   EXPECT_EQ(run({"decrypt", encPath.string(), backPath.string()}), 1);
 }

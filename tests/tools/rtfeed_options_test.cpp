@@ -1,10 +1,11 @@
 // The stand-in's command line and its replay plan.
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
 #include "tools/rtfeed/feed_options.h"
 #include "tools/rtfeed/feed_schedule.h"
 
@@ -41,10 +42,9 @@ TEST(RtfeedOptions, ReadsEveryOptionInBothSpellings) {
 }
 
 TEST(RtfeedOptions, DefaultsAreTheProgramsFixedPorts) {
-  unsetenv("TARNWICK_PORT_TRAFFIC");
-  setenv("TARNWICK_PORT_WEATHER", "50100", 1);
+  const testing_support::ScopedEnv traffic("TARNWICK_PORT_TRAFFIC", std::nullopt);
+  const testing_support::ScopedEnv weather("TARNWICK_PORT_WEATHER", "50100");
   const rtfeed::OptionsResult r = parse({"--traffic", "t.rtf"});
-  unsetenv("TARNWICK_PORT_WEATHER");
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.trafficPort, 49005);
   EXPECT_EQ(r.options.weatherPort, 50100);

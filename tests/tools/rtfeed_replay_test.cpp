@@ -1,9 +1,7 @@
 // Replaying feeds against UDP sockets on loopback, and recording the TCP server's lines.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "platform/net/tcp_socket.h"
 #include "platform/net/udp_socket.h"
 #include "platform/net/wsa_error.h"
+#include "support/temp_folder.h"
 #include "tools/rtfeed/feed_options.h"
 #include "tools/rtfeed/feed_run.h"
 
@@ -23,21 +22,13 @@ using namespace std::chrono_literals;
 
 class RtfeedRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    folder_ = std::filesystem::temp_directory_path() / ("rtfeed_test_" + std::to_string(seed()));
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string write(const std::string& name, const std::string& text) {
-    const auto path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    folder_.write(name, text);
+    return path(name);
   }
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-  std::filesystem::path folder_;
+  testing_support::TempFolder folder_;
 };
 
 std::string trafficLine(int id) {
@@ -167,13 +158,6 @@ struct Server {
   }
 };
 
-std::string readAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(RtfeedRun, RecorderWritesEveryReceivedLineAndReplaysOnceConnected) {
   Server server;
   Collector traffic;
@@ -202,7 +186,7 @@ TEST_F(RtfeedRun, RecorderWritesEveryReceivedLineAndReplaysOnceConnected) {
   EXPECT_EQ(summary.exitCode, 0);
   EXPECT_EQ(summary.recordedLines, 3);
   EXPECT_EQ(summary.connections, 1);
-  EXPECT_EQ(readAll(record),
+  EXPECT_EQ(testing_support::readFile(record),
             "Qs121=1230;0;1.570796;35000000;250500;0.912000;0.083000\nQs123=1766318400000\nexit\n");
 }
 
@@ -233,7 +217,7 @@ TEST_F(RtfeedRun, AbortResetsTheConnectionAndConnectsAgain) {
   ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
   const rtfeed::FeedSummary summary = run.get();
   EXPECT_EQ(summary.connections, 2);
-  EXPECT_EQ(readAll(record), "Qs121=first\nexit\n");
+  EXPECT_EQ(testing_support::readFile(record), "Qs121=first\nexit\n");
   EXPECT_NE(report.str().find("reset the connection on purpose"), std::string::npos);
 }
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -17,24 +15,17 @@
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/tcp_transport.h"
 #include "platform/simconnect/transport.h"
+#include "support/temp_folder.h"
+#include "support/tool_program.h"
+#include "support/wait_until.h"
 
 namespace {
 
 using namespace simconnect;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string simhostProgram() {
-  if (const char* path = std::getenv("TARNWICK_SIMHOST_BIN")) return path;
-  return (fs::current_path() / ".." / "tools" / "simhost" / "tarnwick-simhost").string();
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing_support::readFile;
+using testing_support::waitUntil;
 
 void collect(const Recv& message, void* context) { static_cast<std::vector<Recv>*>(context)->push_back(message); }
 
@@ -52,22 +43,20 @@ std::optional<Recv> dispatchUntil(const Handle& handle, const std::function<bool
 }
 
 TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("simhost_e2e_" + std::to_string(Clock::now().time_since_epoch().count()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "scenario.json") << R"({"title": "E2E User", "tailNumberLimit": 6,
-      "parked": {"lat": 47.4581, "lon": 8.5555, "headingDeg": 160}})";
+  const std::string simhostProgram =
+      testing_support::toolProgram("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost");
+  const testing_support::TempFolder folder;
+  folder.write("scenario.json", R"({"title": "E2E User", "tailNumberLimit": 6,
+      "parked": {"lat": 47.4581, "lon": 8.5555, "headingDeg": 160}})");
   const fs::path portFile = folder / "port", trace = folder / "trace.jsonl", output = folder / "out.txt";
   auto child = platform::gf_startProcess(
-      simhostProgram(),
+      simhostProgram,
       {"--port", "0", "--port-file", portFile.string(), "--scenario", (folder / "scenario.json").string(), "--trace",
        trace.string(), "--duration", "30"},
       output.string());
-  ASSERT_TRUE(child) << "cannot start " << simhostProgram();
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!fs::exists(portFile) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(portFile)) << "the stand-in did not start listening";
-  const auto port = static_cast<std::uint16_t>(std::stoi(readAll(portFile)));
+  ASSERT_TRUE(child) << "cannot start " << simhostProgram;
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile); })) << "the stand-in did not start listening";
+  const auto port = static_cast<std::uint16_t>(std::stoi(readFile(portFile)));
   gf_setConnector([port](std::string_view name) { return gf_openTcpTransport(port, name); });
 
   Handle handle;
@@ -113,7 +102,7 @@ TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
   EXPECT_EQ(platform::gf_stopProcess(*child, 5000), 0);
 
   bool created = false, moved = false, gone = false;
-  std::istringstream lines(readAll(trace));
+  std::istringstream lines(readFile(trace));
   for (std::string line; std::getline(lines, line);) {
     const auto entry = nlohmann::json::parse(line);
     const std::string type = entry.at("type");
@@ -124,10 +113,9 @@ TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
   EXPECT_TRUE(created);
   EXPECT_TRUE(moved) << "a pose line shows the last position set";
   EXPECT_TRUE(gone);
-  const std::string summary = readAll(output);
+  const std::string summary = readFile(output);
   EXPECT_NE(summary.find("objects created: 1"), std::string::npos) << summary;
   EXPECT_NE(summary.find("objects removed: 1"), std::string::npos) << summary;
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/simconnect/data_block.h"
+#include "support/temp_folder.h"
 #include "tools/simhost_test_client.h"
 
 namespace {
@@ -260,12 +260,12 @@ TEST(SimhostWorld, AClosedClientsObjectsAreRemovedForTheOthers) {
 }
 
 TEST(SimhostWorld, AFlightPlanNeedsAReadableFile) {
-  const auto folder = std::filesystem::temp_directory_path() / ("simhost_plan_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(folder);
+  const testing_support::TempFolder folder;
   const auto plan = folder / "5.pln";
-  std::ofstream(plan) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n"
-                         "<FlightPlan.FlightPlan>\n<FPType>IFR</FPType>\n<DepartureID>ZRH</DepartureID>\n"
-                         "<DestinationID>LHR</DestinationID>\n</FlightPlan.FlightPlan>\n</SimBase.Document>\n\n";
+  testing_support::writeFile(plan,
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n"
+                             "<FlightPlan.FlightPlan>\n<FPType>IFR</FPType>\n<DepartureID>ZRH</DepartureID>\n"
+                             "<DestinationID>LHR</DestinationID>\n</FlightPlan.FlightPlan>\n</SimBase.Document>\n\n");
   Linked link;
   const std::uint32_t id = link.create("Livery", "D-AAAA");
   std::uint32_t missingPacket = 0;
@@ -280,7 +280,6 @@ TEST(SimhostWorld, AFlightPlanNeedsAReadableFile) {
   ASSERT_EQ(plans.size(), 1u);
   EXPECT_EQ(plans[0].at("departure"), "ZRH");
   EXPECT_EQ(plans[0].at("destination"), "LHR");
-  std::filesystem::remove_all(folder);
 }
 
 TEST(SimhostWorld, OpenMessageFollowsTheConfiguredVersion) {
