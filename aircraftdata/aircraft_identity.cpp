@@ -16,9 +16,8 @@ char lf_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a
 std::string identityText(const AircraftIdentity& ids) {
     const std::string operatorPart =
         ids.operatorId != 0 ? fmt::format(",{}", gf_airlineCode(ids.operatorId)) : std::string();
-    return fmt::format("{:3}{:4} {:4}{}{:3}", gf_airlineCode(ids.airlineId), operatorPart,
-                       gf_modelCode(ids.modelId), ids.fromDbase == 1 ? "." : " ",
-                       ids.cargo == 1 ? "(C)" : "");
+    return fmt::format("{:3}{:4} {:4}{}{:3}", gf_airlineCode(ids.airlineId), operatorPart, gf_modelCode(ids.modelId),
+                       ids.fromDbase == 1 ? "." : " ", ids.cargo == 1 ? "(C)" : "");
 }
 
 std::string routeText(const FlightIdentity& flight) {

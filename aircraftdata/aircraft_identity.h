@@ -39,9 +39,9 @@ std::string identityText(const AircraftIdentity& ids);
 // "{:3}->{:3}" of origin and destination; eight blanks when neither is set.
 std::string routeText(const FlightIdentity& flight);
 
-std::string callsignText(const FlightIdentity& flight);             // "{:8}"
-std::string flightText(const FlightIdentity& flight);               // callsign, registration, route
-std::string flightIdentityText(const FlightIdentity& flight);       // flightText, identityText
+std::string callsignText(const FlightIdentity& flight);              // "{:8}"
+std::string flightText(const FlightIdentity& flight);                // callsign, registration, route
+std::string flightIdentityText(const FlightIdentity& flight);        // flightText, identityText
 std::string registrationIdentityText(const FlightIdentity& flight);  // callsign, registration, identity
 std::string identityRegistrationText(const FlightIdentity& flight);  // identity, registration
 

@@ -139,17 +139,16 @@ const Airport* gf_closestAirport(const LatLon& position, const ClosestStandLooku
     }
     if (!best || !neighbour) return best;
 
-    gf_logLine(fmt::format("Airport {} is closest, neighbour is {}", lf_codeText(best->icao),
-                           lf_codeText(neighbour->icao)));
+    gf_logLine(
+        fmt::format("Airport {} is closest, neighbour is {}", lf_codeText(best->icao), lf_codeText(neighbour->icao)));
     std::string bestStand;
     std::string neighbourStand;
     const double bestStandNm = closestStand ? closestStand(best->icao, position, bestStand) : kNoStandNm;
-    const double neighbourStandNm =
-        closestStand ? closestStand(neighbour->icao, position, neighbourStand) : kNoStandNm;
+    const double neighbourStandNm = closestStand ? closestStand(neighbour->icao, position, neighbourStand) : kNoStandNm;
     if (bestStandNm <= neighbourStandNm) return best;
-    gf_logLine(fmt::format("Airport {} is closest, but stand {} at neighbouring airport {} is closer at {:.0F} meters ...",
-                           lf_codeText(best->icao), neighbourStand, lf_codeText(neighbour->icao),
-                           neighbourStandNm * 1852.0));
+    gf_logLine(
+        fmt::format("Airport {} is closest, but stand {} at neighbouring airport {} is closer at {:.0F} meters ...",
+                    lf_codeText(best->icao), neighbourStand, lf_codeText(neighbour->icao), neighbourStandNm * 1852.0));
     return neighbour;
 }
 

@@ -22,7 +22,7 @@ struct Airport {
 };
 
 struct AirportTable {
-    std::vector<Airport> airports;  // by icao, byte order
+    std::vector<Airport> airports;            // by icao, byte order
     std::unordered_set<std::uint32_t> codes;  // the four bytes of each ICAO code
     bool done = false;
 };

@@ -4,6 +4,8 @@
 
 #include "foundation/log.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -11,8 +13,6 @@
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 namespace {
 
@@ -86,9 +86,9 @@ struct CodePool {
             // codes share one, so new codes are refused instead.
             if (!refusalLogged) {
                 refusalLogged = true;
-                const std::string line = fmt::format(
-                    "{} code pool is full ({} codes): '{}' and every further new code get the empty code",
-                    name, codePoolLimit, code);
+                const std::string line =
+                    fmt::format("{} code pool is full ({} codes): '{}' and every further new code get the empty code",
+                                name, codePoolLimit, code);
                 lock.unlock();
                 gf_logError(line);
             }

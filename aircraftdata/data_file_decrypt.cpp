@@ -7,9 +7,8 @@
 #include "foundation/log.h"
 #include "foundation/text_conversion.h"
 
-#include <sodium.h>
-
 #include <fmt/format.h>
+#include <sodium.h>
 
 #include <exception>
 #include <fstream>
@@ -84,8 +83,8 @@ void lf_streamDecryptFile(const DataFileKey& key, const std::string& inputPath, 
         if (got == 0) throw std::runtime_error("Incomplete file: the stream ends without its final chunk");
         unsigned long long plainLength = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&secret.state, plain.data(), &plainLength, &tag,
-                                                       cipher.data(), got, nullptr, 0) != 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&secret.state, plain.data(), &plainLength, &tag, cipher.data(),
+                                                       got, nullptr, 0) != 0)
             throw std::runtime_error("Decryption failed");
         out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plainLength));
         if (!out) throw std::runtime_error("Could not write output file: " + outputPath);
@@ -103,9 +102,8 @@ void lf_streamDecryptFile(const DataFileKey& key, const std::string& inputPath, 
 const DataFilePaths& gf_dataFilePaths() {
     static const DataFilePaths paths = [] {
         const auto& input = gf_fixedPaths().input;
-        return DataFilePaths{input / "dbase.enc",    input / "dbase.xml",
-                             input / "airports.enc", input / "airports.xml",
-                             input / "AIG-regcodes.enc", gf_fixedPaths().aigRegcodes};
+        return DataFilePaths{input / "dbase.enc",    input / "dbase.xml",        input / "airports.enc",
+                             input / "airports.xml", input / "AIG-regcodes.enc", gf_fixedPaths().aigRegcodes};
     }();
     return paths;
 }

@@ -61,10 +61,9 @@ std::optional<AircraftIdentity> gf_findRegistration(std::string_view registratio
     if (registration.empty()) return std::nullopt;
     const std::vector<DbaseRecord>& records = gf_dbase().records;
     for (const std::string& variant : gf_registrationVariants(registration)) {
-        const auto found = std::lower_bound(records.begin(), records.end(), variant,
-                                            [](const DbaseRecord& record, const std::string& key) {
-                                                return record.registration < key;
-                                            });
+        const auto found = std::lower_bound(
+            records.begin(), records.end(), variant,
+            [](const DbaseRecord& record, const std::string& key) { return record.registration < key; });
         if (found != records.end() && found->registration == variant) return found->identity;
     }
     return std::nullopt;
@@ -85,7 +84,9 @@ std::optional<std::string> gf_registrationInText(std::string_view text) {
     return dbase.records[*first].registration;
 }
 
-AircraftCategory gf_modelCodeCategory(std::string_view modelCode) { return gf_modelCategory(gf_internModel(modelCode)); }
+AircraftCategory gf_modelCodeCategory(std::string_view modelCode) {
+    return gf_modelCategory(gf_internModel(modelCode));
+}
 
 bool gf_isKnownModel(std::string_view modelCode) {
     return !modelCode.empty() && gf_dbase().knownModelCodes.contains(modelCode);

@@ -44,8 +44,7 @@ CodeSet lf_readStringSet(const pugi::xml_document& document, const char* section
         for (std::string& part : gf_splitComma(text))
             if (!part.empty()) codes.insert(std::move(part));
     }
-    if (codes.empty())
-        throw vel::gf_userError(vel::user_error::emptyXmlAttribute, section, element, attribute);
+    if (codes.empty()) throw vel::gf_userError(vel::user_error::emptyXmlAttribute, section, element, attribute);
     return codes;
 }
 
@@ -251,12 +250,23 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
             const char* name = attribute.name();
             if (name[0] == 0 || name[1] != 0) continue;
             switch (name[0]) {
-                case 'r': if (registration.data() == nullptr) registration = attribute.value(); break;
-                case 'a': if (airlineCode.data() == nullptr) airlineCode = attribute.value(); break;
-                case 'o': if (operatorCode.data() == nullptr) operatorCode = attribute.value(); break;
-                case 'm': if (modelCode.data() == nullptr) modelCode = attribute.value(); break;
-                case 'c': if (!cargo) cargo = attribute.as_bool(); break;
-                default: break;
+                case 'r':
+                    if (registration.data() == nullptr) registration = attribute.value();
+                    break;
+                case 'a':
+                    if (airlineCode.data() == nullptr) airlineCode = attribute.value();
+                    break;
+                case 'o':
+                    if (operatorCode.data() == nullptr) operatorCode = attribute.value();
+                    break;
+                case 'm':
+                    if (modelCode.data() == nullptr) modelCode = attribute.value();
+                    break;
+                case 'c':
+                    if (!cargo) cargo = attribute.as_bool();
+                    break;
+                default:
+                    break;
             }
         }
         if (registration.empty()) {
@@ -305,7 +315,8 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     categories.highPerf = lf_modelIds(highPerf);
     categories.rotorcraft = lf_modelIds(rotorcraft);
 
-    if (const pugi::xml_node section = root.child("similar_types")) dbase.similarTypeGroups = lf_readGroups(section, "similar");
+    if (const pugi::xml_node section = root.child("similar_types"))
+        dbase.similarTypeGroups = lf_readGroups(section, "similar");
     if (const pugi::xml_node section = root.child("prefixes")) dbase.prefixGroups = lf_readGroups(section, "similar");
     gf_logLineFlush(fmt::format("{:5} prefixes", dbase.prefixGroups.size()));
     lf_buildSimilarPrefixes(dbase);
@@ -330,7 +341,8 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     }
 
     dbase.simaddonAirports = lf_readStringSet(document, "simaddonsP3D", "simaddonP3D", "arpts");
-    if (const pugi::xml_node section = root.child("thirdpartiesP3D")) dbase.thirdPartyAirports = lf_readThirdParties(section);
+    if (const pugi::xml_node section = root.child("thirdpartiesP3D"))
+        dbase.thirdPartyAirports = lf_readThirdParties(section);
     if (const pugi::xml_node section = root.child("dbase")) dbase.records = lf_readRecords(section);
 
     gf_logLineFlush(fmt::format("{:5} dbase records read", dbase.records.size()));

@@ -2,9 +2,9 @@
 // tables, the code pools, the category sets, the wingspan table and the model fixes.
 #pragma once
 
-#include <filesystem>
-
 #include <pugixml.hpp>
+
+#include <filesystem>
 
 // Reads "dbase.enc" of the folder "input" once per process. True on success; false when the
 // plain file does not parse (logged, plain file removed). Throws std::runtime_error when the

@@ -128,7 +128,8 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
             continue;
         }
         previous = title;
-        records.push_back({std::move(title), lf_aigRegcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
+        records.push_back(
+            {std::move(title), lf_aigRegcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
     }
     const std::size_t count = records.size() - before;
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
@@ -185,6 +186,6 @@ void gf_readFileDontUseTitles(std::vector<std::string>& dontUseTitles) {
             dontUseTitles.push_back(record.title);
             ++count;
         }
-    gf_logLine(fmt::format("{:5} don't use title{} read from files in {}", count, count == 1 ? "" : "s",
-                           lf_pathText(folder)));
+    gf_logLine(
+        fmt::format("{:5} don't use title{} read from files in {}", count, count == 1 ? "" : "s", lf_pathText(folder)));
 }

@@ -25,6 +25,4 @@ inline MainWindow mainWindow;
 void gf_resetWindowDisplay();
 
 // The band that shows the lamps and the QNH.
-inline void gf_repaintStatusBand() {
-    ui::gf_invalidate(ui::gf_mainWindow(), ui::Rect{0, 28, 880, 112}, false);
-}
+inline void gf_repaintStatusBand() { ui::gf_invalidate(ui::gf_mainWindow(), ui::Rect{0, 28, 880, 112}, false); }

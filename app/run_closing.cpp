@@ -127,8 +127,8 @@ void lf_closingDown(const WaitClock& clock) {
     } else {
         isRestart.store(false);
         if (reason == exit_reason::newFlight) {
-            gf_showNotice(
-                fmt::format("New flight detected, {} will close, please restart manually ...", kProductTitle), true);
+            gf_showNotice(fmt::format("New flight detected, {} will close, please restart manually ...", kProductTitle),
+                          true);
             gf_sleepFor(clock, 10s);
         }
     }
@@ -158,8 +158,8 @@ bool lf_resetRun() {
     // Its lists and flags are reset below, which is only safe once the thread has gone.
     gf_requestSimClientStop();
     if (!gf_waitForSimClientEnd(kSimClientEndBound))
-        gf_logError(fmt::format("lf_resetRun: the SimClient thread did not end within {} seconds",
-                                kSimClientEndBound.count()));
+        gf_logError(
+            fmt::format("lf_resetRun: the SimClient thread did not end within {} seconds", kSimClientEndBound.count()));
 
     gf_resetReaders();
     trafficTime.store(0.0);

@@ -55,9 +55,10 @@ std::string lf_generateDbase() {
     for (int i = 0; i < airlineCount; ++i) airlines.push_back(lf_code("", i + 26 * 26, 3));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<aircrafts>\n";
     for (std::size_t i = 0; i < models.size(); i += 10) xml += "<aircraft types=\"" + lf_list(models, i, 10) + "\"/>\n";
-    xml += "</aircrafts>\n<cargo_types><cargo_type types=\"" + lf_list(models, 0, 60) + ",ZZ1F,ZZ2F\"/></cargo_types>\n";
-    const char* categories[][2] = {{"heavy", "hvy"}, {"large", "lar"}, {"buzjet", "bzj"},
-                                   {"high_performance", "hpf"}, {"rotorcraft", "rot"}};
+    xml +=
+        "</aircrafts>\n<cargo_types><cargo_type types=\"" + lf_list(models, 0, 60) + ",ZZ1F,ZZ2F\"/></cargo_types>\n";
+    const char* categories[][2] = {
+        {"heavy", "hvy"}, {"large", "lar"}, {"buzjet", "bzj"}, {"high_performance", "hpf"}, {"rotorcraft", "rot"}};
     for (std::size_t c = 0; c < 5; ++c)
         xml += fmt::format("<{0}><{1} types=\"{2}\"/></{0}>\n", categories[c][0], categories[c][1],
                            lf_list(models, c * 300, 300));
@@ -66,7 +67,8 @@ std::string lf_generateDbase() {
     xml += "</similar_types>\n<prefixes><similar types=\"PH,PJ,PZ\"/><similar types=\"D,DD\"/></prefixes>\n";
     xml += "<ICAO_airlines>\n";
     for (std::size_t i = 0; i < airlines.size(); i += 20) xml += "<ICAO codes=\"" + lf_list(airlines, i, 20) + "\"/>\n";
-    xml += "</ICAO_airlines>\n<cargo_operators><ICAO codes=\"" + lf_list(airlines, 0, 80) + ",ZZZ\"/></cargo_operators>\n";
+    xml +=
+        "</ICAO_airlines>\n<cargo_operators><ICAO codes=\"" + lf_list(airlines, 0, 80) + ",ZZZ\"/></cargo_operators>\n";
     xml += "<publishers><pub names=\"Aerosoft,AS\"/><pub names=\"FlyTampa,FT\"/></publishers>\n<wingspans>\n";
     for (int i = 0; i < modelCount; ++i)
         xml += fmt::format("<wingspan type=\"{}\" meters=\"{:.1f}\"/>\n", models[i], 10.0 + i % 60);
@@ -81,11 +83,10 @@ std::string lf_generateDbase() {
     for (int i = 0; i < recordCount; ++i) {
         const std::string registration = lf_code(countries[i % 10], i / 10, 4);
         const bool withOperator = i % 7 == 0;
-        records.push_back(fmt::format("<d r=\"{}\" a=\"{}\" o=\"{}\" m=\"{}\" c=\"{}\"/>\n", registration,
-                                      airlines[random() % airlineCount],
-                                      withOperator ? airlines[random() % airlineCount] : "",
-                                      i % 50 == 0 ? lf_code("W", i % 200, 3) : models[random() % modelCount],
-                                      i % 9 == 0 ? "true" : "false"));
+        records.push_back(fmt::format(
+            "<d r=\"{}\" a=\"{}\" o=\"{}\" m=\"{}\" c=\"{}\"/>\n", registration, airlines[random() % airlineCount],
+            withOperator ? airlines[random() % airlineCount] : "",
+            i % 50 == 0 ? lf_code("W", i % 200, 3) : models[random() % modelCount], i % 9 == 0 ? "true" : "false"));
     }
     std::shuffle(records.begin(), records.end(), random);
     xml += "<dbase>\n";
@@ -159,7 +160,8 @@ public:
     std::map<std::string, std::vector<double>> samples;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            if (run.run_type == Run::RT_Iteration)
+                samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -111,12 +111,13 @@ double lf_framesFromTrace(const fs::path& trace, double from, double to) {
 }
 
 void BM_SimhostFrames512OverTcp(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / fmt::format("tarnwick_bench_{}", Clock::now().time_since_epoch().count());
+    const fs::path dir =
+        fs::temp_directory_path() / fmt::format("tarnwick_bench_{}", Clock::now().time_since_epoch().count());
     fs::create_directories(dir);
     const fs::path portFile = dir / "port", trace = dir / "trace.jsonl";
-    auto child = platform::gf_startProcess(simhostPath, {"--port", "0", "--port-file", portFile.string(), "--trace",
-                                                         trace.string(), "--duration", "60"},
-                                           (dir / "out.txt").string());
+    auto child = platform::gf_startProcess(
+        simhostPath, {"--port", "0", "--port-file", portFile.string(), "--trace", trace.string(), "--duration", "60"},
+        (dir / "out.txt").string());
     if (!child) {
         state.SkipWithError("cannot start tarnwick-simhost");
         return;
@@ -211,10 +212,11 @@ BENCHMARK(BM_SimhostFrames512OverTcp)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("TARNWICK_SIMHOST_BIN");
-    simhostPath = fromEnvironment ? fromEnvironment
-                                  : (fs::absolute(fs::path(argv[0])).parent_path() / ".." / "tools" / "simhost" /
-                                     "tarnwick-simhost")
-                                        .string();
+    simhostPath =
+        fromEnvironment
+            ? fromEnvironment
+            : (fs::absolute(fs::path(argv[0])).parent_path() / ".." / "tools" / "simhost" / "tarnwick-simhost")
+                  .string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -60,9 +60,7 @@ std::string lf_pathText(const std::filesystem::path& path) {
     }
 }
 
-bool lf_isReadable(Charset charset) {
-    return charset >= Charset::ansi && charset <= Charset::utf8WithoutBom;
-}
+bool lf_isReadable(Charset charset) { return charset >= Charset::ansi && charset <= Charset::utf8WithoutBom; }
 
 void lf_readByCharset(Charset charset, std::ifstream& in, std::vector<std::string>& lines) {
     switch (charset) {

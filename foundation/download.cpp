@@ -107,8 +107,8 @@ std::optional<std::string> gf_downloadSiteBase() {
     const char* configured = std::getenv(std::string(downloadSiteVariable).c_str());
     std::string base = configured != nullptr && *configured != '\0' ? configured : std::string(defaultDownloadSiteBase);
     if (!gf_isAcceptedDownloadBase(base)) {
-        gf_logError(fmt::format("download site '{}' of {} refused: only https, or http to a loopback address",
-                                base, downloadSiteVariable));
+        gf_logError(fmt::format("download site '{}' of {} refused: only https, or http to a loopback address", base,
+                                downloadSiteVariable));
         return std::nullopt;
     }
     if (!base.ends_with('/')) base += '/';

@@ -35,5 +35,7 @@ struct FixedCode {
     friend auto operator<=>(const FixedCode&, const FixedCode&) = default;
 
 private:
-    [[noreturn]] static void raiseInvalid() { throw std::invalid_argument("FixedCode: invalid string (length/charset)"); }
+    [[noreturn]] static void raiseInvalid() {
+        throw std::invalid_argument("FixedCode: invalid string (length/charset)");
+    }
 };

@@ -17,8 +17,9 @@ double gf_bearingRad(const LatLon& from, const LatLon& to) {
     const double phi1 = from.lat * degreesToRadians;
     const double phi2 = to.lat * degreesToRadians;
     const double deltaLambda = (to.lon - from.lon) * degreesToRadians;
-    double theta = std::atan2(std::sin(deltaLambda) * std::cos(phi2),
-                              std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(deltaLambda));
+    double theta =
+        std::atan2(std::sin(deltaLambda) * std::cos(phi2),
+                   std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(deltaLambda));
     if (theta < 0.0) theta += fullTurnRadians;
     return theta;
 }
@@ -27,7 +28,8 @@ LatLon gf_destinationPoint(const LatLon& start, double bearingRad, double distan
     const double delta = distanceFeet * radiansPerFoot;
     const double phi1 = start.lat * degreesToRadians;
     const double lambda1 = start.lon * degreesToRadians;
-    const double phi2 = std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(bearingRad));
+    const double phi2 =
+        std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(bearingRad));
     double lambda2 = lambda1 + std::atan2(std::sin(bearingRad) * std::sin(delta) * std::cos(phi1),
                                           std::cos(delta) - std::sin(phi1) * std::sin(phi2));
     lambda2 = std::remainder(lambda2, fullTurnRadians);

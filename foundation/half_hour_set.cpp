@@ -49,8 +49,10 @@ HalfHourSet lf_range(std::string_view text) {
             gf_logError(fmt::format("{} more than one colon char in: {}", caller, text));
             return {};
         }
-        if (const auto number = lf_slotNumber(part, text)) numbers.push_back(*number);
-        else anyInvalid = true;
+        if (const auto number = lf_slotNumber(part, text))
+            numbers.push_back(*number);
+        else
+            anyInvalid = true;
     }
     if (anyInvalid || numbers.size() != 2) return {};
     const int first = numbers[0];

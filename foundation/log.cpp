@@ -65,8 +65,8 @@ void gf_openLogIn(const std::filesystem::path& folder) {
         state.stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!state.stream.is_open()) throw std::runtime_error("Failed to write file " + path.string());
     }
-    gf_logLine(fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(gf_systemClockSeconds()),
-                           "Tarnwick_P3D", g_programVersion.toString(), "Prepar3D v5/v6"));
+    gf_logLine(fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(gf_systemClockSeconds()), "Tarnwick_P3D",
+                           g_programVersion.toString(), "Prepar3D v5/v6"));
 }
 
 void gf_closeLog() {
@@ -94,8 +94,8 @@ void gf_logLineUnlessStopping(std::string_view text) {
     gf_logLine(text);
 }
 
-std::string gf_starBanner(std::int64_t countA, std::int64_t countB, bool leadingLineFeed,
-                          bool trailingLineFeed, std::string_view title) {
+std::string gf_starBanner(std::int64_t countA, std::int64_t countB, bool leadingLineFeed, bool trailingLineFeed,
+                          std::string_view title) {
     std::int64_t width = countA + countB;
     if (width % 2 != 0) ++width;
     std::string banner = leadingLineFeed ? "\n" : "";

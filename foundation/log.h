@@ -26,5 +26,5 @@ void gf_logLineUnlessStopping(std::string_view text);
 void gf_flushLog();
 
 // Builds a banner of asterisks with an optional title; writes nothing.
-std::string gf_starBanner(std::int64_t countA, std::int64_t countB, bool leadingLineFeed,
-                          bool trailingLineFeed, std::string_view title);
+std::string gf_starBanner(std::int64_t countA, std::int64_t countB, bool leadingLineFeed, bool trailingLineFeed,
+                          std::string_view title);

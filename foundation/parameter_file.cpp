@@ -152,20 +152,19 @@ void lf_saveOne(const Setting& setting, Value currentValue, Append append) {
 }
 
 template <typename Setting>
-void lf_readSwitches(const std::vector<Setting*>& list, const pugi::xml_document& document,
-                     pugi::xml_node parameters) {
+void lf_readSwitches(const std::vector<Setting*>& list, const pugi::xml_document& document, pugi::xml_node parameters) {
     for (Setting* setting : list) {
         if (!setting->readFrom(document)) {
             const bool value = setting->value.load();
-            if (!gf_appendBoolParameter(parameters, setting->name, value)) lf_appendFailed(setting->name, lf_text(value));
+            if (!gf_appendBoolParameter(parameters, setting->name, value))
+                lf_appendFailed(setting->name, lf_text(value));
         }
         if constexpr (std::is_same_v<Setting, BoolCheckParameter>) lf_queueUpdate(setting);
     }
 }
 
 template <typename Setting>
-void lf_readNumbers(const std::vector<Setting*>& list, const pugi::xml_document& document,
-                    pugi::xml_node parameters) {
+void lf_readNumbers(const std::vector<Setting*>& list, const pugi::xml_document& document, pugi::xml_node parameters) {
     for (Setting* setting : list) {
         if (const auto stored = gf_findIntParameter(document, setting->name)) {
             setting->value.store(gf_clamp<std::int32_t>(*setting, *stored));
@@ -268,9 +267,9 @@ bool BoolParameter::writeTo(pugi::xml_node parameters, bool writeDefaults) const
 void BoolParameter::log() const { gf_logLineUnlessStopping(fmt::format("{}={}", name, value.load())); }
 
 void BoolParameter::save() const {
-    lf_saveOne(*this, [this] { return value.load(); }, [this](pugi::xml_node parameters, bool v) {
-        return gf_appendBoolParameter(parameters, name, v);
-    });
+    lf_saveOne(
+        *this, [this] { return value.load(); },
+        [this](pugi::xml_node parameters, bool v) { return gf_appendBoolParameter(parameters, name, v); });
 }
 
 // Whole numbers.
@@ -290,9 +289,9 @@ void IntParameter<T>::log() const {
 
 template <typename T>
 void IntParameter<T>::save() const {
-    lf_saveOne(*this, [this] { return value.load(); }, [this](pugi::xml_node parameters, T v) {
-        return gf_appendIntParameter(parameters, name, v);
-    });
+    lf_saveOne(
+        *this, [this] { return value.load(); },
+        [this](pugi::xml_node parameters, T v) { return gf_appendIntParameter(parameters, name, v); });
 }
 
 template struct IntParameter<std::int32_t>;
@@ -310,8 +309,7 @@ bool StringParameter::readFrom(const pugi::xml_document& document) {
 bool StringParameter::writeTo(pugi::xml_node parameters, bool writeDefaults) const {
     std::lock_guard lock(settingsMutex);
     const std::string current = value.load();
-    const bool appended =
-        gf_appendStringParameter(parameters, name, writeDefaults ? defaultValue.load() : current);
+    const bool appended = gf_appendStringParameter(parameters, name, writeDefaults ? defaultValue.load() : current);
     if (!appended) lf_appendFailed(name, current);
     log();
     return appended;
@@ -320,9 +318,11 @@ bool StringParameter::writeTo(pugi::xml_node parameters, bool writeDefaults) con
 void StringParameter::log() const { gf_logLineUnlessStopping(fmt::format("{}=\"{}\"", name, value.load())); }
 
 void StringParameter::save() const {
-    lf_saveOne(*this, [this] { return value.load(); }, [this](pugi::xml_node parameters, const std::string& v) {
-        return gf_appendStringParameter(parameters, name, v);
-    });
+    lf_saveOne(
+        *this, [this] { return value.load(); },
+        [this](pugi::xml_node parameters, const std::string& v) {
+            return gf_appendStringParameter(parameters, name, v);
+        });
 }
 
 void StringParameter::setAndSave(std::string text) {

@@ -153,8 +153,7 @@ struct StringEditParameter : StringParameter, ParameterControl {
 
 // An edit-style combo whose entries are filled at run time; whoever fills the list shares it.
 struct StringListComboParameter : StringEditParameter {
-    StringListComboParameter(std::string key, std::string defaultValue_, std::uint16_t controlId_,
-                             std::int32_t row_)
+    StringListComboParameter(std::string key, std::string defaultValue_, std::uint16_t controlId_, std::int32_t row_)
         : StringEditParameter(std::move(key), std::move(defaultValue_), controlId_, row_) {}
 
     const std::shared_ptr<std::vector<std::string>> texts = std::make_shared<std::vector<std::string>>();

@@ -5,12 +5,12 @@
 
 namespace settings {
 
-extern PushButton flushStaticButton;  // "Flush static"
-extern PushButton tbloZipButton;  // "tblo.zip"
-extern PushButton unblockButton;  // "Unblock"
+extern PushButton flushStaticButton;         // "Flush static"
+extern PushButton tbloZipButton;             // "tblo.zip"
+extern PushButton unblockButton;             // "Unblock"
 extern PushButton callsignToObjectIdButton;  // "cs->oid:"
-extern PushButton blockButton;  // "Block"
-extern PushButton nowButton;  // "Now"
-extern PushButton rereadButton;  // "Re-read"
+extern PushButton blockButton;               // "Block"
+extern PushButton nowButton;                 // "Now"
+extern PushButton rereadButton;              // "Re-read"
 
 }  // namespace settings

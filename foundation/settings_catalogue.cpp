@@ -57,8 +57,8 @@ IntParameter<std::int32_t> MAX_FIT{"MAX_FIT", 47, 0, 47};
 IntParameter<std::int32_t> P3D_VERSION{"P3D_VERSION", 5, 5, 6};
 
 IntComboParameter MATCHING_DEPTH{"MATCHING_DEPTH", 4, lf_steps(1, 4, 1), 32808, 203};
-IntComboParameter RANGE{"RANGE", 40, {2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 18, 20, 25, 30, 35, 40, 50, 65, 80, 100},
-                        32818, 231};
+IntComboParameter RANGE{
+    "RANGE", 40, {2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 18, 20, 25, 30, 35, 40, 50, 65, 80, 100}, 32818, 231};
 IntComboParameter AR_ABOVE_HEIGHT{"AR_ABOVE_HEIGHT", 48000, lf_steps(18000, 48000, 3000), 32820, 231};
 IntComboParameter MAX_PARK_SEL{"MAX_PARK_SEL", 500, lf_selectionLimits, 32848, 315};
 IntComboParameter MAX_LIVE_SEL{"MAX_LIVE_SEL", 500, lf_selectionLimits, 32849, 315};
@@ -68,16 +68,16 @@ IntComboParameter AIRP_HEIGHT{"AIRP_HEIGHT", 18000, lf_airportHeights(), 32841, 
 StringParameter PROGRAM_VERSION{"PROGRAM_VERSION", ""};
 StringParameter SIM_INSTALL_PATH{"SIM_INSTALL_PATH", ""};
 StringParameter PORT_NUMBER{"PORT_NUMBER", "10747"};
-std::array<StringParameter, 10> lfolder{
-    StringParameter{"lfolder0", ""}, StringParameter{"lfolder1", ""}, StringParameter{"lfolder2", ""},
-    StringParameter{"lfolder3", ""}, StringParameter{"lfolder4", ""}, StringParameter{"lfolder5", ""},
-    StringParameter{"lfolder6", ""}, StringParameter{"lfolder7", ""}, StringParameter{"lfolder8", ""},
-    StringParameter{"lfolder9", ""}};
-std::array<StringParameter, 10> afolder{
-    StringParameter{"afolder0", ""}, StringParameter{"afolder1", ""}, StringParameter{"afolder2", ""},
-    StringParameter{"afolder3", ""}, StringParameter{"afolder4", ""}, StringParameter{"afolder5", ""},
-    StringParameter{"afolder6", ""}, StringParameter{"afolder7", ""}, StringParameter{"afolder8", ""},
-    StringParameter{"afolder9", ""}};
+std::array<StringParameter, 10> lfolder{StringParameter{"lfolder0", ""}, StringParameter{"lfolder1", ""},
+                                        StringParameter{"lfolder2", ""}, StringParameter{"lfolder3", ""},
+                                        StringParameter{"lfolder4", ""}, StringParameter{"lfolder5", ""},
+                                        StringParameter{"lfolder6", ""}, StringParameter{"lfolder7", ""},
+                                        StringParameter{"lfolder8", ""}, StringParameter{"lfolder9", ""}};
+std::array<StringParameter, 10> afolder{StringParameter{"afolder0", ""}, StringParameter{"afolder1", ""},
+                                        StringParameter{"afolder2", ""}, StringParameter{"afolder3", ""},
+                                        StringParameter{"afolder4", ""}, StringParameter{"afolder5", ""},
+                                        StringParameter{"afolder6", ""}, StringParameter{"afolder7", ""},
+                                        StringParameter{"afolder8", ""}, StringParameter{"afolder9", ""}};
 StringParameter AIG_VERSION{"AIG_VERSION", ""};
 StringParameter DBASE_VERSION{"DBASE_VERSION", ""};
 StringParameter AIRPORTS_VERSION{"AIRPORTS_VERSION", ""};
@@ -88,8 +88,8 @@ StringEditParameter BLOCK_CALLSIGN{"BLOCK_CALLSIGN", "", 32828, 259};
 
 FloatComboParameter MAX_FIT_FL{"MAX_FIT_FL",
                                24.0f,
-                               {0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 6.0f, 7.0f, 8.0f,
-                                9.0f, 10.0f, 12.0f, 15.0f, 18.0f, 21.0f, 24.0f},
+                               {0.5f, 1.0f, 1.5f, 2.0f, 2.5f,  3.0f,  3.5f,  4.0f,  4.5f,  5.0f,
+                                6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 12.0f, 15.0f, 18.0f, 21.0f, 24.0f},
                                32854,
                                371};
 IntComboParameter parking_percentage{"parking_percentage", 30, lf_steps(0, 100, 5), 32850, 371};
@@ -102,16 +102,29 @@ using namespace settings;
 
 const std::vector<BoolParameter*> g_boolParameters{&RANDOM};
 
-const std::vector<BoolCheckParameter*> g_boolCheckParameters{
-    &ALWAYS_ON_TOP,       &NAV_LIGHTS_WHILE_PARKED, &AEROWINX,           &GUID_CHANGES,
-    &SCAN_LIVERIES,       &LIG_PRIORITIZE,          &SCAN_AIRPORTS,      &LIGHT_AIRCRAFT,
-    &HELICOPTERS,         &HIGH_PERF_AIRCRAFT,      &AUTO_RANGE,         &AIRBORNE_ONLY,
-    &COLLISION_USER_GND,  &COLLISION_USER_AIR,      &COLLISION_LIVE_PARKED_GND,
-    &STRAIGHT_PBS_ONLY,   &INITIAL_LOAD_ONLY,       &WEEK,               &PARK_SOFT};
+const std::vector<BoolCheckParameter*> g_boolCheckParameters{&ALWAYS_ON_TOP,
+                                                             &NAV_LIGHTS_WHILE_PARKED,
+                                                             &AEROWINX,
+                                                             &GUID_CHANGES,
+                                                             &SCAN_LIVERIES,
+                                                             &LIG_PRIORITIZE,
+                                                             &SCAN_AIRPORTS,
+                                                             &LIGHT_AIRCRAFT,
+                                                             &HELICOPTERS,
+                                                             &HIGH_PERF_AIRCRAFT,
+                                                             &AUTO_RANGE,
+                                                             &AIRBORNE_ONLY,
+                                                             &COLLISION_USER_GND,
+                                                             &COLLISION_USER_AIR,
+                                                             &COLLISION_LIVE_PARKED_GND,
+                                                             &STRAIGHT_PBS_ONLY,
+                                                             &INITIAL_LOAD_ONLY,
+                                                             &WEEK,
+                                                             &PARK_SOFT};
 
 const std::vector<IntParameter<std::int32_t>*> g_intParameters{
-    &MAIN_WINDOW_X,           &MAIN_WINDOW_Y,       &LAST_EPOCH_TIME, &CUSTOM_PARKING_PERCENTAGE,
-    &HOLDING_THRESHOLD_METERS, &MAX_HOLDING_MINUTES, &MAX_FIT,         &P3D_VERSION};
+    &MAIN_WINDOW_X,       &MAIN_WINDOW_Y, &LAST_EPOCH_TIME, &CUSTOM_PARKING_PERCENTAGE, &HOLDING_THRESHOLD_METERS,
+    &MAX_HOLDING_MINUTES, &MAX_FIT,       &P3D_VERSION};
 
 const std::vector<IntComboParameter*> g_intComboParameters{
     &MATCHING_DEPTH, &RANGE, &AR_ABOVE_HEIGHT, &MAX_PARK_SEL, &MAX_LIVE_SEL, &AIRP_RANGE, &AIRP_HEIGHT};
@@ -122,8 +135,8 @@ std::vector<StringParameter*> lf_storedTexts() {
     std::vector<StringParameter*> out{&PROGRAM_VERSION, &SIM_INSTALL_PATH, &PORT_NUMBER};
     for (auto& folder : lfolder) out.push_back(&folder);
     for (auto& folder : afolder) out.push_back(&folder);
-    for (StringParameter* p : {&AIG_VERSION, &DBASE_VERSION, &AIRPORTS_VERSION, &LIV_SCAN_VERSION,
-                               &ADDONS_SCAN_VERSION, static_cast<StringParameter*>(&DESTINATION)})
+    for (StringParameter* p : {&AIG_VERSION, &DBASE_VERSION, &AIRPORTS_VERSION, &LIV_SCAN_VERSION, &ADDONS_SCAN_VERSION,
+                               static_cast<StringParameter*>(&DESTINATION)})
         out.push_back(p);
     return out;
 }

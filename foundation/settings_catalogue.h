@@ -66,7 +66,7 @@ extern StringEditParameter DESTINATION;
 extern StringEditParameter BLOCK_CALLSIGN;
 
 // Shown in the window but never stored in "parameters.xml".
-extern FloatComboParameter MAX_FIT_FL;  // hours
+extern FloatComboParameter MAX_FIT_FL;        // hours
 extern IntComboParameter parking_percentage;  // kept per airport in the learned files
 extern StringEditParameter ALL_INSTALL_PATH;
 extern StringListComboParameter CALLSIGN_2_OBJECTID;  // offers the callsigns of the live aircraft
@@ -92,7 +92,7 @@ struct RangeNmValue {
     operator double() const { return load(); }
 };
 inline constexpr RangeMetersValue rangeMeters{};  // RANGE times 1852
-inline constexpr RangeNmValue rangeNm{};  // RANGE in nautical miles
+inline constexpr RangeNmValue rangeNm{};          // RANGE in nautical miles
 
 // Puts every setting back to its built-in default (PROGRAM_VERSION's default included). Control
 // handles stay. Settings persist across restarts of a run, so this is for tests and a fresh start.

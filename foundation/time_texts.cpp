@@ -65,8 +65,8 @@ std::string gf_utcTimeText(UnixSeconds t) {
     const auto calendar = gf_utcCalendar(t);
     if (!calendar) return std::string(invalidTimeText);
     return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", lf_weekdayName(calendar->weekday),
-                       lf_monthName(calendar->month), calendar->day, calendar->hour, calendar->minute,
-                       calendar->second, calendar->year);
+                       lf_monthName(calendar->month), calendar->day, calendar->hour, calendar->minute, calendar->second,
+                       calendar->year);
 }
 
 std::string gf_timeOfDayTextOf(UnixSeconds t) { return lf_cut(gf_utcTimeText(t), 11, 8); }

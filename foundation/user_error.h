@@ -24,7 +24,8 @@ struct UserErrorCode {
 
 namespace user_error {
 inline constexpr UserErrorCode notInProgramFolder{41, "{} must be run from the {} folder!"};
-inline constexpr UserErrorCode stockAirportsFolder{42, "parameter {} points to stock airports instead of add-on airports!"};
+inline constexpr UserErrorCode stockAirportsFolder{42,
+                                                   "parameter {} points to stock airports instead of add-on airports!"};
 inline constexpr UserErrorCode noLiveryFolders{
     48, "Exit {} first!   Then set one or more lfolder parameters to your liveries, see Manual 5.3"};
 inline constexpr UserErrorCode noAirportFolders{
@@ -34,9 +35,11 @@ inline constexpr UserErrorCode noLiveriesSection{52, "{} does not contain a <liv
 inline constexpr UserErrorCode noLiveriesFound{53, "no liveries found"};
 inline constexpr UserErrorCode xmlRootMissing{61, "XML root missing: {}"};
 inline constexpr UserErrorCode missingSection{61, "Missing section: {}"};
-inline constexpr UserErrorCode emptyXmlAttribute{61, "In XML file section [{}], element [{}], attribute [{}] is empty."};
+inline constexpr UserErrorCode emptyXmlAttribute{61,
+                                                 "In XML file section [{}], element [{}], attribute [{}] is empty."};
 inline constexpr UserErrorCode parameterNotFound{65, "Parameter {} not found"};
-inline constexpr UserErrorCode noAtcModel{71, "atc_model= in [General] section of your aircraft.cfg is empty or missing"};
+inline constexpr UserErrorCode noAtcModel{71,
+                                          "atc_model= in [General] section of your aircraft.cfg is empty or missing"};
 inline constexpr UserErrorCode noUserAircraft{73, "It looks like you have not selected an aircraft as user vehicle"};
 inline constexpr UserErrorCode noP3dVersionInPath{
     77, "P3D install path does not contain v5 or v6. Use hidden parameter {}, set it to 5 or 6."};
@@ -53,9 +56,10 @@ inline constexpr UserErrorCode updateFailed{
 inline constexpr UserErrorCode noP3dInstallPath{
     151, "No P3D install path detected. Type the full Install Path above, then press Enter"};
 inline constexpr UserErrorCode severalP3dVersions{
-    153, "More than one P3D version detected. Type the full Install Path to the wanted version above, then press Enter"};
-inline constexpr UserErrorCode missingLiveryPath{
-    243, "the path pointed to by parameter '{}' does not exist, see Log.txt!"};
+    153,
+    "More than one P3D version detected. Type the full Install Path to the wanted version above, then press Enter"};
+inline constexpr UserErrorCode missingLiveryPath{243,
+                                                 "the path pointed to by parameter '{}' does not exist, see Log.txt!"};
 inline constexpr UserErrorCode noLiveriesInPath{533, "{} does not contain liveries"};
 inline constexpr UserErrorCode missingRequiredAttribute{999, "Missing required attribute '{}' in <{}>"};
 // The message alone, without a code.

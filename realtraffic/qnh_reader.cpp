@@ -70,8 +70,8 @@ void QnhReader::processDatagram() {
         } else if (value->is_string()) {
             const auto read = lf_leadingInt(value->get<std::string>());
             if (!read) {
-                gf_logError(fmt::format("QNH string parse error: {} in {}", gf_printableText(value->get<std::string>()),
-                                        text));
+                gf_logError(
+                    fmt::format("QNH string parse error: {} in {}", gf_printableText(value->get<std::string>()), text));
                 return;
             }
             qnh = *read;

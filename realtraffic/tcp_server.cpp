@@ -2,11 +2,11 @@
 // client and waiting for it again, and the goodbye.
 #include "realtraffic/tcp_server.h"
 
+#include "app/check_boxes.h"
 #include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/startup_worker.h"
 #include "app/traffic_clock_switch.h"
-#include "app/check_boxes.h"
 #include "foundation/geo.h"
 #include "foundation/log.h"
 #include "foundation/time_texts.h"
@@ -62,7 +62,8 @@ std::string lf_plainDigits(double value) {
 }
 
 void lf_reportFailedSend(int error) {
-    if (!lf_stopping()) gf_logLine(fmt::format("sendDataPacket to RealTraffic failed: {}", net::gf_wsaErrorText(error)));
+    if (!lf_stopping())
+        gf_logLine(fmt::format("sendDataPacket to RealTraffic failed: {}", net::gf_wsaErrorText(error)));
 }
 
 // The readers' side of a new contact (also after a lost one).
@@ -133,9 +134,9 @@ bool waitForClient() {
     if (const int error = client->setNoDelay(true); error != 0) {
         client->close();
         if (!lf_stopping())
-            gf_logLine(fmt::format("waitForClient interrupted: {}",
-                                   fmt::format("{} setsockopt failed with error {}", gf_timeOfDayText(),
-                                               net::gf_wsaErrorText(error))));
+            gf_logLine(fmt::format(
+                "waitForClient interrupted: {}",
+                fmt::format("{} setsockopt failed with error {}", gf_timeOfDayText(), net::gf_wsaErrorText(error))));
         return false;
     }
     {
@@ -186,8 +187,7 @@ void sendUserState() {
     if (!programClosing.load() && realTrafficServer.withdrawLiveTraffic != nullptr)
         realTrafficServer.withdrawLiveTraffic();
     lf_resetReadersForContact();
-    gf_showNotice(fmt::format("{} RealTraffic gone? Wait for RealTraffic to re-connect ...", gf_timeOfDayText()),
-                  true);
+    gf_showNotice(fmt::format("{} RealTraffic gone? Wait for RealTraffic to re-connect ...", gf_timeOfDayText()), true);
 }
 
 void sendSimTime(std::int64_t seconds) {

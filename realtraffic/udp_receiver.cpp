@@ -2,8 +2,8 @@
 #include "realtraffic/udp_receiver.h"
 
 #include "app/main_window.h"
-#include "app/startup_worker.h"
 #include "app/run_control.h"
+#include "app/startup_worker.h"
 #include "foundation/log.h"
 #include "platform/net/port_override.h"
 #include "platform/net/wsa_error.h"

@@ -38,10 +38,10 @@ simconnect::InitPosition lf_initPosition(const InitialPosition& from) {
 
 // Under simCommandMutex, from the flush.
 void lf_createAiInSim(const AddRequest& request) {
-    const simconnect::HRESULT created = simHandle
-        ? simconnect::AICreateNonATCAircraft(simHandle, request.liveryTitle, request.callsign,
-                                             lf_initPosition(request.initialPosition), sim_id::reqCreate)
-        : simconnect::E_FAIL;
+    const simconnect::HRESULT created =
+        simHandle ? simconnect::AICreateNonATCAircraft(simHandle, request.liveryTitle, request.callsign,
+                                                       lf_initPosition(request.initialPosition), sim_id::reqCreate)
+                  : simconnect::E_FAIL;
     if (!simconnect::gf_succeeded(created)) {
         gf_logError(fmt::format("! Simcon call to create ac in sim failed, hexid:{}, liv: '{}', callsign: {})",
                                 request.id, request.liveryTitle, request.callsign));
@@ -64,8 +64,8 @@ void lf_removeAiObject(std::uint32_t objectId) {
     const simconnect::HRESULT removed =
         simHandle ? simconnect::AIRemoveObject(simHandle, objectId, sim_id::reqRemove) : simconnect::E_FAIL;
     if (!simconnect::gf_succeeded(removed)) {
-        gf_logError(fmt::format("{} !SimConnect call to remove AI ac from sim failed, id {}?", gf_timeOfDayText(),
-                                objectId));
+        gf_logError(
+            fmt::format("{} !SimConnect call to remove AI ac from sim failed, id {}?", gf_timeOfDayText(), objectId));
         gf_simRequestError();
     }
 }
@@ -76,9 +76,9 @@ void lf_sendEvents(SimCommandQueues& queues) {
         // The AI steers the flaps back unless it has let go of the aircraft around the event.
         if (flaps) simconnect::AIReleaseControl(simHandle, event.objectId, sim_id::reqReleaseControl);
         const simconnect::HRESULT sent = simHandle
-            ? simconnect::TransmitClientEvent(simHandle, event.objectId, event.eventId, event.data,
-                                              sim_id::notificationGroup, 0)
-            : simconnect::E_FAIL;
+                                             ? simconnect::TransmitClientEvent(simHandle, event.objectId, event.eventId,
+                                                                               event.data, sim_id::notificationGroup, 0)
+                                             : simconnect::E_FAIL;
         if (!simconnect::gf_succeeded(sent)) {
             gf_showNotice(fmt::format("SimConnect TransmitClientEvent: {} fails", event.eventId), true);
         } else if (flaps) {
@@ -116,7 +116,9 @@ void gf_queueLights(std::uint32_t objectId, const LightSet& lights) {
     events.push_back({objectId, sim_id::cabinLightsSet, data(lights.cabin)});
 }
 
-void gf_queueNavLights(std::uint32_t objectId, std::uint32_t value) { lf_append({objectId, sim_id::navLightsSet, value}); }
+void gf_queueNavLights(std::uint32_t objectId, std::uint32_t value) {
+    lf_append({objectId, sim_id::navLightsSet, value});
+}
 void gf_queueCabinLights(std::uint32_t objectId, std::uint32_t value) {
     lf_append({objectId, sim_id::cabinLightsSet, value});
 }

@@ -43,8 +43,10 @@ bool lf_runStopping() { return stopRequest.stop.load() || programClosing.load();
 void lf_closeSimConnect() {
     std::lock_guard lock(simCommandMutex);
     if (!simHandle) return;
-    if (simconnect::gf_succeeded(simconnect::Close(simHandle))) gf_logLine("SimConnect closed ok");
-    else gf_logError("Closing SimConnect failed?!");
+    if (simconnect::gf_succeeded(simconnect::Close(simHandle)))
+        gf_logLine("SimConnect closed ok");
+    else
+        gf_logError("Closing SimConnect failed?!");
     simHandle.reset();
 }
 
@@ -53,8 +55,8 @@ void lf_simGone(bool& gone) {
     gone = true;
     simRunning.store(false);
     if (stopRequest.stop.load()) return;
-    gf_logLine(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_timeOfDayText(),
-                           "Tarnwick_P3D"));
+    gf_logLine(
+        fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_timeOfDayText(), "Tarnwick_P3D"));
     gf_requestStop(exit_reason::simWasClosed, 0);
 }
 

@@ -106,10 +106,10 @@ void gf_defineSimData(const simconnect::Handle& handle) {
     for (const auto& [id, name] : clientEvents) simconnect::MapClientEventToSimEvent(handle, id, name);
 
     // ENGINE_AUTO_START stays out of the group; it is still transmitted with the group's id.
-    for (const std::uint32_t id : {navLightsSet, beaconLightsSet, landingLightsSet, taxiLightsSet, strobesSet,
-                                   logoLightsSet, cabinLightsSet, allLightsToggle, flapsSet, spoilersSet, gearSet,
-                                   engineAutoShutdown, throttleSet, freezeLatLonSet, freezeAltitudeSet,
-                                   freezeAttitudeSet})
+    for (const std::uint32_t id :
+         {navLightsSet, beaconLightsSet, landingLightsSet, taxiLightsSet, strobesSet, logoLightsSet, cabinLightsSet,
+          allLightsToggle, flapsSet, spoilersSet, gearSet, engineAutoShutdown, throttleSet, freezeLatLonSet,
+          freezeAltitudeSet, freezeAttitudeSet})
         lf_addToEventGroup(handle, id);
     simconnect::SetNotificationGroupPriority(handle, notificationGroup, simconnect::kGroupPriorityHighest);
 }

@@ -102,15 +102,21 @@ void lf_onSimException(const Recv& message) {
             // would wait for an object that never comes.
             lf_failPendingCreation(message.sendId);
             break;
-        case simconnect::Exception::InvalidDataSize: gf_logLine("SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE"); break;
-        case simconnect::Exception::CreateObjectFailed: lf_failPendingCreation(message.sendId); break;
+        case simconnect::Exception::InvalidDataSize:
+            gf_logLine("SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE");
+            break;
+        case simconnect::Exception::CreateObjectFailed:
+            lf_failPendingCreation(message.sendId);
+            break;
         case simconnect::Exception::LoadFlightPlanFailed:
             gf_logError("SimConnect exception: load flight plan failed");
             break;
         case simconnect::Exception::OperationInvalidForObjectType:
             gf_logLine("SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE");
             break;
-        default: gf_logError(fmt::format("SIMCONNECT_EXCEPTION #{}", code)); break;
+        default:
+            gf_logError(fmt::format("SIMCONNECT_EXCEPTION #{}", code));
+            break;
     }
 }
 
@@ -140,16 +146,17 @@ void lf_onAircraftInRange(const Recv& message) {
     const auto added = std::find(addedObjectIds.begin(), addedObjectIds.end(), message.objectId);
     if (added == addedObjectIds.end()) {
         if (aboveGround > knownObjectHeightLimitFt || atcId.empty() || atcId.back() == '*') return;
-        gf_sendSimMessage({message.objectId, static_cast<std::uint32_t>(onGround != 0), 0,
-                           SimMessageType::groundState, groundAltitude, aboveGround});
+        gf_sendSimMessage({message.objectId, static_cast<std::uint32_t>(onGround != 0), 0, SimMessageType::groundState,
+                           groundAltitude, aboveGround});
         return;
     }
     lf_removeAt(addedObjectIds, static_cast<std::size_t>(added - addedObjectIds.begin()));
     const auto pending = lf_pendingFor(atcId);
     if (!pending) {
-        gf_logLine(fmt::format(
-            "just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, gnd_alt:{:.0f} ft",
-            "Tarnwick_P3D", message.objectId, atcId, aboveGround, onGround, groundAltitude));
+        gf_logLine(
+            fmt::format("just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, "
+                        "gnd_alt:{:.0f} ft",
+                        "Tarnwick_P3D", message.objectId, atcId, aboveGround, onGround, groundAltitude));
         return;
     }
     const std::uint32_t id = pendingCreations[*pending].id;
@@ -157,7 +164,8 @@ void lf_onAircraftInRange(const Recv& message) {
     {
         std::lock_guard lock(simCommandMutex);
         simconnect::AIReleaseControl(simHandle, message.objectId, sim_id::reqReleaseControl);
-        for (const std::uint32_t freeze : {sim_id::freezeLatLonSet, sim_id::freezeAltitudeSet, sim_id::freezeAttitudeSet})
+        for (const std::uint32_t freeze :
+             {sim_id::freezeLatLonSet, sim_id::freezeAltitudeSet, sim_id::freezeAttitudeSet})
             simCommandQueues.events.push_back({message.objectId, freeze, 1});
     }
     if (id <= static_cast<std::uint32_t>(staticIdLimit))
@@ -182,7 +190,8 @@ void lf_onEvent(const Recv& message) {
             gf_storeUserStand();
             lf_newFlightStop();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -208,27 +217,42 @@ void lf_onObjectData(const Recv& message) {
 
 void gf_dispatchSimMessage(const Recv& message, void* /*context*/) {
     switch (message.id) {
-        case RecvId::Exception: lf_onSimException(message); break;
-        case RecvId::Open: lf_onSimOpen(message); break;
+        case RecvId::Exception:
+            lf_onSimException(message);
+            break;
+        case RecvId::Open:
+            lf_onSimOpen(message);
+            break;
         case RecvId::Quit:
             simRunning.store(false);
             simLinkDisplay.simRunningLamp.store(false);
             gf_repaintSimLinkDisplay();
             break;
-        case RecvId::Event: lf_onEvent(message); break;
-        case RecvId::EventObjectAddRemove: lf_onObjectAddRemove(message); break;
+        case RecvId::Event:
+            lf_onEvent(message);
+            break;
+        case RecvId::EventObjectAddRemove:
+            lf_onObjectAddRemove(message);
+            break;
         case RecvId::EventFilename:
             gf_logError("SimConnect: New file event");
             gf_storeUserStand();
             lf_newFlightStop();
             break;
-        case RecvId::EventFrame: gf_flushSimCommands(); break;
-        case RecvId::SimObjectData: lf_onObjectData(message); break;
+        case RecvId::EventFrame:
+            gf_flushSimCommands();
+            break;
+        case RecvId::SimObjectData:
+            lf_onObjectData(message);
+            break;
         case RecvId::SimObjectDataByType:
             if (message.requestId == sim_id::reqAircraftInRange) lf_onAircraftInRange(message);
             break;
         case RecvId::AssignedObjectId:
-        case RecvId::ClientData: break;
-        default: gf_logLine(fmt::format("! Unknown Dispatch dwID {}", static_cast<std::uint32_t>(message.id))); break;
+        case RecvId::ClientData:
+            break;
+        default:
+            gf_logLine(fmt::format("! Unknown Dispatch dwID {}", static_cast<std::uint32_t>(message.id)));
+            break;
     }
 }

@@ -59,8 +59,7 @@ std::int64_t lf_floorDiv(std::int64_t a, std::int64_t b) {
 std::int64_t lf_unixTime(const UserAircraftState& state) {
     const std::int64_t y = state.zuluYear;
     const std::int64_t c = y >= 1 ? (y - 1) / 100 : (y - 100) / 100;
-    const std::int64_t days =
-        state.zuluDayOfYear + lf_floorDiv(1461 * (y - 1), 4) + lf_floorDiv(c, 4) - c - 719163;
+    const std::int64_t days = state.zuluDayOfYear + lf_floorDiv(1461 * (y - 1), 4) + lf_floorDiv(c, 4) - c - 719163;
     return days * 86400 + state.zuluTime;
 }
 
@@ -166,9 +165,12 @@ void lf_modelReport(std::string model) {
         const std::string title = gf_userTitle();
         const std::string head = title.size() >= 13 ? title.substr(0, 13) : std::string();
         std::string deduced;
-        if (head == "Aerosoft A319") deduced = "A319";
-        else if (head == "Aerosoft A320") deduced = "A320";
-        else if (head == "Aerosoft A321") deduced = "A321";
+        if (head == "Aerosoft A319")
+            deduced = "A319";
+        else if (head == "Aerosoft A320")
+            deduced = "A320";
+        else if (head == "Aerosoft A321")
+            deduced = "A321";
         if (!deduced.empty()) {
             model = deduced;
             report = "SimConnect: User aircraft model deduced from title: " + model;
@@ -201,8 +203,7 @@ void lf_onUserModel(const simconnect::Recv& message) {
     }
 }
 
-void lf_requestUser(std::uint32_t request, std::uint32_t definition, simconnect::Period period,
-                    const char* failure) {
+void lf_requestUser(std::uint32_t request, std::uint32_t definition, simconnect::Period period, const char* failure) {
     const bool sent = gf_simRequest([&](const simconnect::Handle& handle) {
         return simconnect::RequestDataOnSimObject(handle, request, definition, simconnect::kUserObject, period);
     });
@@ -255,11 +256,20 @@ void gf_requestUserTitleAndModel() {
 
 void gf_onUserDataReply(const simconnect::Recv& message) {
     switch (message.requestId) {
-        case sim_id::reqUserTitle: lf_onUserTitle(message); break;
-        case sim_id::reqUserModel: lf_onUserModel(message); break;
-        case sim_id::reqUserOnGround: lf_onUserOnGround(message); break;
-        case sim_id::reqUserState: lf_onUserState(message); break;
-        default: break;
+        case sim_id::reqUserTitle:
+            lf_onUserTitle(message);
+            break;
+        case sim_id::reqUserModel:
+            lf_onUserModel(message);
+            break;
+        case sim_id::reqUserOnGround:
+            lf_onUserOnGround(message);
+            break;
+        case sim_id::reqUserState:
+            lf_onUserState(message);
+            break;
+        default:
+            break;
     }
 }
 

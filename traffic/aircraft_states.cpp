@@ -8,9 +8,14 @@
 const std::string& gf_flightStateName(FlightState state) {
     using F = FlightState;
     static const std::unordered_map<FlightState, std::string> names{
-        {F::pushing_back, "pushing_back"}, {F::pushed_back, "pushed_back"}, {F::taxi, "taxi"},
-        {F::take_off, "take_off"},         {F::flying, "flying"},           {F::parking, "parking"},
-        {F::parked, "parked"},             {F::birth, "birth"},
+        {F::pushing_back, "pushing_back"},
+        {F::pushed_back, "pushed_back"},
+        {F::taxi, "taxi"},
+        {F::take_off, "take_off"},
+        {F::flying, "flying"},
+        {F::parking, "parking"},
+        {F::parked, "parked"},
+        {F::birth, "birth"},
     };
     return gf_tableAt(names, state);
 }

@@ -5,12 +5,12 @@
 
 // Layout of the simulator's 64-byte position definition.
 struct AircraftPosition {
-    double latitude = 0.0;   // degrees
-    double longitude = 0.0;  // degrees
-    double pitch = 0.0;      // radians, negative = nose up
-    double bank = 0.0;       // radians
-    double heading = 0.0;    // radians, true, 0 to 2 pi
-    double altitude = 0.0;   // feet
+    double latitude = 0.0;       // degrees
+    double longitude = 0.0;      // degrees
+    double pitch = 0.0;          // radians, negative = nose up
+    double bank = 0.0;           // radians
+    double heading = 0.0;        // radians, true, 0 to 2 pi
+    double altitude = 0.0;       // feet
     double verticalSpeed = 0.0;  // feet per second
     double trueAirspeed = 0.0;   // knots
 };

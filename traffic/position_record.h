@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct PositionRecord {
-    double lat = 0.0;  // degrees
-    double lon = 0.0;  // degrees
+    double lat = 0.0;            // degrees
+    double lon = 0.0;            // degrees
     double altitude = 0.0;       // feet above sea level, 0 on the ground
     double groundSpeed = 0.0;    // knots
     double track = 0.0;          // degrees, 0 to 360

@@ -11,10 +11,10 @@ namespace net {
 
 // Address in host byte order: 127.0.0.1 is 0x7F000001.
 struct Endpoint {
-  std::uint32_t address = 0;
-  std::uint16_t port = 0;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
 
-  friend bool operator==(const Endpoint&, const Endpoint&) = default;
+    friend bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
 inline constexpr std::uint32_t kAnyAddress = 0;
@@ -29,8 +29,8 @@ std::string gf_endpointText(const Endpoint& endpoint);  // "127.0.0.1:49005"
 std::optional<std::uint16_t> gf_parsePort(std::string_view text);
 
 struct PassiveAddress {
-  int error = 0;  // 0 or a Winsock code of the look-up
-  Endpoint endpoint;
+    int error = 0;  // 0 or a Winsock code of the look-up
+    Endpoint endpoint;
 };
 
 // The local passive IPv4 stream address for a numeric port text (the server's listening

@@ -14,10 +14,10 @@ inline constexpr std::string_view kTrafficPortVariable = "TARNWICK_PORT_TRAFFIC"
 inline constexpr std::string_view kWeatherPortVariable = "TARNWICK_PORT_WEATHER";
 
 struct PortChoice {
-  std::uint16_t port = 0;
-  bool overridden = false;
-  // Set when the variable holds no port 1..65535; the fixed port is used then.
-  std::string problem;
+    std::uint16_t port = 0;
+    bool overridden = false;
+    // Set when the variable holds no port 1..65535; the fixed port is used then.
+    std::string problem;
 };
 
 // The port named by the environment variable when it is set, else the fixed port.

@@ -2,6 +2,9 @@
 // and sender, a receive time-out, and a close from another thread that wakes a receive.
 #pragma once
 
+#include "platform/net/endpoint.h"
+#include "platform/net/socket_handle.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -9,43 +12,40 @@
 #include <span>
 #include <string_view>
 
-#include "platform/net/endpoint.h"
-#include "platform/net/socket_handle.h"
-
 namespace net {
 
 struct ReceiveResult {
-  int error = 0;  // 0 or a Winsock code
-  // The datagram's true length; with WSAEMSGSIZE it exceeds the buffer, which holds its
-  // first part.
-  std::size_t length = 0;
-  Endpoint sender;
+    int error = 0;  // 0 or a Winsock code
+    // The datagram's true length; with WSAEMSGSIZE it exceeds the buffer, which holds its
+    // first part.
+    std::size_t length = 0;
+    Endpoint sender;
 };
 
 class UdpSocket {
- public:
-  // Creates the socket (closing one opened before). Returns 0 or a Winsock code.
-  int open();
-  // Address kAnyAddress binds all interfaces; port 0 takes an ephemeral port.
-  int bind(const Endpoint& local);
-  // 0 waits without limit; a receive that waits longer fails with WSAETIMEDOUT.
-  int setReceiveTimeout(std::chrono::milliseconds timeout);
-  // Non-blocking: a receive with nothing waiting fails with WSAEWOULDBLOCK.
-  int setBlocking(bool blocking);
+public:
+    // Creates the socket (closing one opened before). Returns 0 or a Winsock code.
+    int open();
+    // Address kAnyAddress binds all interfaces; port 0 takes an ephemeral port.
+    int bind(const Endpoint& local);
+    // 0 waits without limit; a receive that waits longer fails with WSAETIMEDOUT.
+    int setReceiveTimeout(std::chrono::milliseconds timeout);
+    // Non-blocking: a receive with nothing waiting fails with WSAEWOULDBLOCK.
+    int setBlocking(bool blocking);
 
-  // Fails with WSAEINTR when the socket is closed while waiting, WSAENOTSOCK once closed.
-  ReceiveResult receiveFrom(std::span<char> buffer);
-  // The whole datagram or an error; never raises a signal.
-  int sendTo(std::string_view datagram, const Endpoint& to);
+    // Fails with WSAEINTR when the socket is closed while waiting, WSAENOTSOCK once closed.
+    ReceiveResult receiveFrom(std::span<char> buffer);
+    // The whole datagram or an error; never raises a signal.
+    int sendTo(std::string_view datagram, const Endpoint& to);
 
-  void close() { handle_.close(); }
-  bool isOpen() const { return handle_.isOpen(); }
-  std::optional<Endpoint> localEndpoint() const { return handle_.localEndpoint(); }
+    void close() { handle_.close(); }
+    bool isOpen() const { return handle_.isOpen(); }
+    std::optional<Endpoint> localEndpoint() const { return handle_.localEndpoint(); }
 
- private:
-  SocketHandle handle_;
-  std::atomic<int> receiveTimeoutMs_{0};
-  std::atomic<bool> blocking_{true};
+private:
+    SocketHandle handle_;
+    std::atomic<int> receiveTimeoutMs_{0};
+    std::atomic<bool> blocking_{true};
 };
 
 }  // namespace net

@@ -9,8 +9,8 @@ namespace net {
 namespace {
 
 struct ErrorRow {
-  int code;
-  std::string_view text;
+    int code;
+    std::string_view text;
 };
 
 // Some wordings are odd; logs and stored reports carry them as they are.
@@ -67,8 +67,8 @@ constexpr ErrorRow kErrorRows[] = {
 };
 
 struct ErrnoRow {
-  int posix;
-  int code;
+    int posix;
+    int code;
 };
 
 constexpr ErrnoRow kErrnoRows[] = {
@@ -125,22 +125,22 @@ constexpr ErrnoRow kErrnoRows[] = {
 }  // namespace
 
 std::string gf_wsaErrorText(int code) {
-  std::string text = std::to_string(code) + ' ';
-  for (const ErrorRow& row : kErrorRows) {
-    if (row.code == code) {
-      return text.append(row.text);
+    std::string text = std::to_string(code) + ' ';
+    for (const ErrorRow& row : kErrorRows) {
+        if (row.code == code) {
+            return text.append(row.text);
+        }
     }
-  }
-  return text.append("Unknown errror code");
+    return text.append("Unknown errror code");
 }
 
 int gf_wsaCodeFromErrno(int posixError) {
-  for (const ErrnoRow& row : kErrnoRows) {
-    if (row.posix == posixError) {
-      return row.code;
+    for (const ErrnoRow& row : kErrnoRows) {
+        if (row.posix == posixError) {
+            return row.code;
+        }
     }
-  }
-  return WSAEINVAL;
+    return WSAEINVAL;
 }
 
 }  // namespace net

@@ -9,7 +9,7 @@
 namespace platform {
 
 struct ChildProcess {
-  int id = -1;
+    int id = -1;
 };
 
 // Starts `program` with `arguments`; its standard output goes to `outputPath` (appended; none

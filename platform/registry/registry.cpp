@@ -27,7 +27,8 @@ std::string_view lf_trim(std::string_view text) {
 
 std::string_view lf_rootName(Root root) {
     switch (root) {
-        case Root::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case Root::LocalMachine:
+            return "HKEY_LOCAL_MACHINE";
     }
     return "";
 }
@@ -36,7 +37,7 @@ std::string_view lf_rootName(Root root) {
 std::string lf_keyName(std::string_view path) {
     std::string out;
     for (const char c : lf_upper(lf_trim(path))) {
-        if (c == '/' ) continue;
+        if (c == '/') continue;
         if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
         out.push_back(c);
     }

@@ -11,9 +11,12 @@ std::atomic<MessageBoxPresenter*> g_presenter{nullptr};
 
 const char* lf_iconName(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::warning: return "warning";
-        case MessageIcon::error: return "error";
-        case MessageIcon::information: return "information";
+        case MessageIcon::warning:
+            return "warning";
+        case MessageIcon::error:
+            return "error";
+        case MessageIcon::information:
+            return "information";
     }
     return "message";
 }

@@ -11,6 +11,6 @@ namespace shell {
 // is still running then (it may stay with the file manager) counts as success, like a shell
 // that has handed the folder on. False when it cannot be started or exits with an error.
 bool gf_openFolder(const std::filesystem::path& folder,
-                std::chrono::milliseconds settle = std::chrono::milliseconds(3000));
+                   std::chrono::milliseconds settle = std::chrono::milliseconds(3000));
 
 }  // namespace shell

@@ -2,6 +2,8 @@
 // unpacking of values in the definition's order. Numbers are little-endian, as on the simulator.
 #pragma once
 
+#include "platform/simconnect/simconnect_types.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,15 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/simconnect/simconnect_types.h"
-
 namespace simconnect {
 
 // One variable of a definition, as AddToDataDefinition declared it.
 struct DataField {
-  std::string name;
-  std::string unit;
-  DataType type = DataType::Float64;
+    std::string name;
+    std::string unit;
+    DataType type = DataType::Float64;
 };
 
 // Integers travel as int64, floats as double, all string types as text.
@@ -30,8 +30,7 @@ bool gf_isStringType(DataType type);
 // Packs values in field order. A value of the wrong kind is converted (number <-> number) or
 // packed as zero/empty; fixed strings are cut to leave room for their terminating zero.
 // StringV is the text, its terminating zero, and zero padding to a multiple of 4 bytes.
-std::vector<std::uint8_t> gf_packData(const std::vector<DataField>& fields,
-                                      const std::vector<DataValue>& values);
+std::vector<std::uint8_t> gf_packData(const std::vector<DataField>& fields, const std::vector<DataValue>& values);
 
 // Unpacks a block laid out as the fields say; nullopt when the block is too short or longer
 // than the fields account for.

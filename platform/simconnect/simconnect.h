@@ -5,12 +5,12 @@
 // operation fails.
 #pragma once
 
+#include "platform/simconnect/recv.h"
+#include "platform/simconnect/simconnect_types.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
-
-#include "platform/simconnect/recv.h"
-#include "platform/simconnect/simconnect_types.h"
 
 namespace simconnect {
 
@@ -29,12 +29,12 @@ HRESULT Close(const Handle& handle);
 HRESULT CallDispatch(const Handle& handle, DispatchProc proc, void* context);
 
 HRESULT AddToDataDefinition(const Handle& handle, std::uint32_t defineId, std::string_view datumName,
-                            std::string_view unitsName, DataType type = DataType::Float64,
-                            float epsilon = 0.0f, std::uint32_t datumId = kUnused);
+                            std::string_view unitsName, DataType type = DataType::Float64, float epsilon = 0.0f,
+                            std::uint32_t datumId = kUnused);
 HRESULT SubscribeToSystemEvent(const Handle& handle, std::uint32_t eventId, std::string_view systemEventName);
 HRESULT MapClientEventToSimEvent(const Handle& handle, std::uint32_t eventId, std::string_view eventName);
-HRESULT AddClientEventToNotificationGroup(const Handle& handle, std::uint32_t groupId,
-                                          std::uint32_t eventId, bool maskable = false);
+HRESULT AddClientEventToNotificationGroup(const Handle& handle, std::uint32_t groupId, std::uint32_t eventId,
+                                          bool maskable = false);
 HRESULT SetNotificationGroupPriority(const Handle& handle, std::uint32_t groupId, std::uint32_t priority);
 
 HRESULT RequestDataOnSimObject(const Handle& handle, std::uint32_t requestId, std::uint32_t defineId,
@@ -42,19 +42,17 @@ HRESULT RequestDataOnSimObject(const Handle& handle, std::uint32_t requestId, st
 HRESULT RequestDataOnSimObjectType(const Handle& handle, std::uint32_t requestId, std::uint32_t defineId,
                                    std::uint32_t radiusMeters, ObjectType type);
 // `data` holds max(arrayCount, 1) elements of unitSize bytes, laid out as the definition says.
-HRESULT SetDataOnSimObject(const Handle& handle, std::uint32_t defineId, std::uint32_t objectId,
-                           std::uint32_t flags, std::uint32_t arrayCount, std::uint32_t unitSize,
-                           const void* data);
-HRESULT TransmitClientEvent(const Handle& handle, std::uint32_t objectId, std::uint32_t eventId,
-                            std::uint32_t data, std::uint32_t groupId, std::uint32_t flags);
+HRESULT SetDataOnSimObject(const Handle& handle, std::uint32_t defineId, std::uint32_t objectId, std::uint32_t flags,
+                           std::uint32_t arrayCount, std::uint32_t unitSize, const void* data);
+HRESULT TransmitClientEvent(const Handle& handle, std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data,
+                            std::uint32_t groupId, std::uint32_t flags);
 
-HRESULT AICreateNonATCAircraft(const Handle& handle, std::string_view containerTitle,
-                               std::string_view tailNumber, const InitPosition& position,
-                               std::uint32_t requestId);
+HRESULT AICreateNonATCAircraft(const Handle& handle, std::string_view containerTitle, std::string_view tailNumber,
+                               const InitPosition& position, std::uint32_t requestId);
 HRESULT AIReleaseControl(const Handle& handle, std::uint32_t objectId, std::uint32_t requestId);
 HRESULT AIRemoveObject(const Handle& handle, std::uint32_t objectId, std::uint32_t requestId);
-HRESULT AISetAircraftFlightPlan(const Handle& handle, std::uint32_t objectId,
-                                std::string_view flightPlanPath, std::uint32_t requestId);
+HRESULT AISetAircraftFlightPlan(const Handle& handle, std::uint32_t objectId, std::string_view flightPlanPath,
+                                std::uint32_t requestId);
 
 // The packet id of the last call this connection sent. Ids start at 1 and rise by one with
 // every call that sends; an EXCEPTION names the failed call by this id (its sendId).

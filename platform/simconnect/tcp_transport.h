@@ -1,11 +1,11 @@
 // The loopback TCP transport to the simulator stand-in.
 #pragma once
 
+#include "platform/simconnect/transport.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
-
-#include "platform/simconnect/transport.h"
 
 namespace simconnect {
 

@@ -11,14 +11,14 @@
 // a byte block is a u32 length and its bytes. A frame that does not decode ends the connection.
 #pragma once
 
+#include "platform/simconnect/call.h"
+#include "platform/simconnect/recv.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/simconnect/call.h"
-#include "platform/simconnect/recv.h"
 
 namespace simconnect {
 
@@ -28,11 +28,11 @@ inline constexpr std::uint16_t kDefaultSimhostPort = 50581;
 inline constexpr const char* kSimhostPortVariable = "TARNWICK_SIMHOST_PORT";
 
 enum class FrameKind : std::uint8_t {
-  Call = 0x01,
-  Message = 0x02,
-  Hello = 0xF0,
-  Welcome = 0xF1,
-  Refused = 0xF2,
+    Call = 0x01,
+    Message = 0x02,
+    Hello = 0xF0,
+    Welcome = 0xF1,
+    Refused = 0xF2,
 };
 
 // Each appends one whole frame (length and body) to `out`.
@@ -45,9 +45,9 @@ void gf_appendRecv(std::vector<std::uint8_t>& out, const Recv& message);
 // Splits whole frames off the front of a receive buffer.
 enum class FrameStatus { Complete, NeedMore, Malformed };
 struct FrameCut {
-  FrameStatus status = FrameStatus::NeedMore;
-  std::span<const std::uint8_t> body;  // valid while the buffer is unchanged
-  std::size_t consumed = 0;            // bytes of the whole frame
+    FrameStatus status = FrameStatus::NeedMore;
+    std::span<const std::uint8_t> body;  // valid while the buffer is unchanged
+    std::size_t consumed = 0;            // bytes of the whole frame
 };
 FrameCut gf_cutFrame(std::span<const std::uint8_t> buffer);
 

@@ -30,10 +30,10 @@ long gf_sendSome(SocketId socket, std::span<const std::uint8_t> bytes);
 long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into);
 
 struct PollEntry {
-  SocketId socket = kNoSocket;
-  bool wantWrite = false;
-  bool readable = false;  // out: data, a connection to accept, or the peer's close
-  bool writable = false;  // out
+    SocketId socket = kNoSocket;
+    bool wantWrite = false;
+    bool readable = false;  // out: data, a connection to accept, or the peer's close
+    bool writable = false;  // out
 };
 
 // Waits at most timeoutMs for any entry to become ready; false on a poll error.

@@ -12,10 +12,9 @@ constexpr char32_t kUnassigned = 0;
 
 // 0x80 to 0x9F; the rest of the code page equals Latin-1.
 constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030,      0x0160, 0x2039, 0x0152, kUnassigned, 0x017D, kUnassigned,
-    kUnassigned, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122,      0x0161, 0x203A, 0x0153, kUnassigned, 0x017E, 0x0178,
+    0x20AC, kUnassigned, 0x201A,      0x0192, 0x201E,      0x2026,      0x2020, 0x2021,      0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152,      kUnassigned, 0x017D, kUnassigned, kUnassigned, 0x2018, 0x2019,      0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014,      0x02DC,      0x2122, 0x0161,      0x203A,      0x0153, kUnassigned, 0x017E, 0x0178,
 };
 
 std::optional<unsigned char> lf_ansiByte(char32_t cp) {
@@ -35,16 +34,22 @@ std::optional<std::string> lf_fromUtf8(std::string_view utf8) {
         while (pos < utf8.size()) {
             std::size_t len = 1;
             const auto lead = static_cast<unsigned char>(utf8[pos]);
-            if (lead >= 0xF0) len = 4;
-            else if (lead >= 0xE0) len = 3;
-            else if (lead >= 0xC0) len = 2;
+            if (lead >= 0xF0)
+                len = 4;
+            else if (lead >= 0xE0)
+                len = 3;
+            else if (lead >= 0xC0)
+                len = 2;
             const std::string_view piece = utf8.substr(pos, len);
             if (len > 1 && gf_isValidUtf8(piece)) {
                 const std::u16string units = gf_utf8ToUtf16(piece);
                 const char32_t cp = units.size() == 1 ? units[0] : 0x10000;
-                if (const auto byte = lf_ansiByte(cp)) out += static_cast<char>(*byte);
-                else if (cp >= 0x80 && cp <= 0x9F) out += static_cast<char>(cp);
-                else out += '?';
+                if (const auto byte = lf_ansiByte(cp))
+                    out += static_cast<char>(*byte);
+                else if (cp >= 0x80 && cp <= 0x9F)
+                    out += static_cast<char>(cp);
+                else
+                    out += '?';
                 pos += len;
             } else {
                 out += lead < 0x80 ? static_cast<char>(lead) : '?';

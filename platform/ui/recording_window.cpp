@@ -201,16 +201,15 @@ void RecordingWindow::comboSelect(WindowHandle combo, int index) {
 }
 
 int RecordingWindow::comboSelectPrefix(WindowHandle combo, std::wstring_view prefix) {
-    return controlCall<int>(combo, {CallKind::comboSelectPrefix, 0, std::wstring(prefix), 0}, -1,
-                            [&](ControlState& c) {
-                                for (std::size_t i = 0; i < c.entries.size(); ++i) {
-                                    if (lf_startsWithIgnoringCase(c.entries[i], prefix)) {
-                                        c.selection = static_cast<int>(i);
-                                        return c.selection;
-                                    }
-                                }
-                                return -1;
-                            });
+    return controlCall<int>(combo, {CallKind::comboSelectPrefix, 0, std::wstring(prefix), 0}, -1, [&](ControlState& c) {
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            if (lf_startsWithIgnoringCase(c.entries[i], prefix)) {
+                c.selection = static_cast<int>(i);
+                return c.selection;
+            }
+        }
+        return -1;
+    });
 }
 
 int RecordingWindow::comboSelection(WindowHandle combo) {
@@ -219,12 +218,12 @@ int RecordingWindow::comboSelection(WindowHandle combo) {
 }
 
 std::optional<std::wstring> RecordingWindow::comboEntry(WindowHandle combo, int index) {
-    return controlCall<std::optional<std::wstring>>(
-        combo, {CallKind::comboEntry, 0, {}, index}, std::nullopt,
-        [&](ControlState& c) -> std::optional<std::wstring> {
-            if (index < 0 || index >= static_cast<int>(c.entries.size())) return std::nullopt;
-            return c.entries[static_cast<std::size_t>(index)];
-        });
+    return controlCall<std::optional<std::wstring>>(combo, {CallKind::comboEntry, 0, {}, index}, std::nullopt,
+                                                    [&](ControlState& c) -> std::optional<std::wstring> {
+                                                        if (index < 0 || index >= static_cast<int>(c.entries.size()))
+                                                            return std::nullopt;
+                                                        return c.entries[static_cast<std::size_t>(index)];
+                                                    });
 }
 
 void RecordingWindow::invalidate(WindowHandle window, std::optional<Rect> band, bool erase) {

@@ -28,8 +28,17 @@ struct ControlState {
 };
 
 enum class CallKind {
-    setCheck, isChecked, setText, text, enable,
-    comboReset, comboAdd, comboSelect, comboSelectPrefix, comboSelection, comboEntry,
+    setCheck,
+    isChecked,
+    setText,
+    text,
+    enable,
+    comboReset,
+    comboAdd,
+    comboSelect,
+    comboSelectPrefix,
+    comboSelection,
+    comboEntry,
 };
 
 // One control call as the window thread received it; `value` is the check mark, enabled

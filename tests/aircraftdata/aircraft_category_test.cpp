@@ -1,5 +1,6 @@
 // Category names and the precedence of the dbase's category sets.
 #include "aircraftdata/aircraft_category.h"
+
 #include "aircraftdata/category_sets.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@
 namespace {
 
 TEST(AircraftCategoryTest, NamesAsTheLogWritesThem) {
-    const std::pair<int, const char*> cases[] = {{0, "Light"},    {1, "Buzjets"},  {2, "Large"},
-                                                 {3, "Heavy"},    {4, "HighPerf"}, {5, "Rotorcraft"}};
+    const std::pair<int, const char*> cases[] = {{0, "Light"}, {1, "Buzjets"},  {2, "Large"},
+                                                 {3, "Heavy"}, {4, "HighPerf"}, {5, "Rotorcraft"}};
     for (const auto& [value, name] : cases) EXPECT_EQ(gf_categoryName(static_cast<AircraftCategory>(value)), name);
 }
 

@@ -20,8 +20,7 @@ protected:
     }
     void TearDown() override { gf_resetCodePools(); }
 
-    FlightIdentity flight(std::string callsign, std::string registration, std::string origin,
-                          std::string destination) {
+    FlightIdentity flight(std::string callsign, std::string registration, std::string origin, std::string destination) {
         FlightIdentity f;
         f.ids = AircraftIdentity{klm, 0, b738, 0, 1};
         if (!origin.empty()) f.origin = FixedCode<3>(origin);
@@ -85,9 +84,9 @@ TEST_F(AircraftIdentityTest, ValidCallsignIsSetNotPlaceholderAndAtMostEightChara
 
 TEST_F(AircraftIdentityTest, AirlineFromCallsignNeedsThreeLettersAndADigit) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"klm1234", "KLM"}, {"KLM1", "KLM"},       {"KL123", std::nullopt},   {"KLMX12", std::nullopt},
-        {"KLM", std::nullopt}, {"KL1A2", std::nullopt}, {"1LM123", std::nullopt}, {"", std::nullopt},
-        {"\xC3\x84LM1", std::nullopt},
+        {"klm1234", "KLM"},       {"KLM1", "KLM"},       {"KL123", std::nullopt},
+        {"KLMX12", std::nullopt}, {"KLM", std::nullopt}, {"KL1A2", std::nullopt},
+        {"1LM123", std::nullopt}, {"", std::nullopt},    {"\xC3\x84LM1", std::nullopt},
     };
     for (const auto& [callsign, airline] : cases) EXPECT_EQ(gf_airlineFromCallsign(callsign), airline) << callsign;
 }

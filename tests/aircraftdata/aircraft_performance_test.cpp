@@ -33,9 +33,7 @@ const CategoryRow rows[] = {
     {AircraftCategory::Rotorcraft, 5, -20, -30, 0.2, 100, 100, 100, 100},
 };
 
-bool isOneOf(double value, double a, double b) {
-    return std::abs(value - a) < 1e-12 || std::abs(value - b) < 1e-12;
-}
+bool isOneOf(double value, double a, double b) { return std::abs(value - a) < 1e-12 || std::abs(value - b) < 1e-12; }
 
 class AircraftPerformanceTest : public ::testing::Test {
 protected:

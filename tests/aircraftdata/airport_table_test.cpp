@@ -33,8 +33,8 @@ protected:
 
     // Encrypts a file of the given <ap> elements as the data kit does.
     void writeAirports(const std::string& elements) {
-        folder.write("source/airports.xml", "<?xml version=\"1.0\"?>\n<root><airports>\n" + elements +
-                                                "</airports></root>\n");
+        folder.write("source/airports.xml",
+                     "<?xml version=\"1.0\"?>\n<root><airports>\n" + elements + "</airports></root>\n");
         fs::create_directories(enc().parent_path());
         const auto error = gf_encryptFile(folder.path() / "source" / "airports.xml", enc(), kDefaultDataFileKey);
         ASSERT_FALSE(error.has_value()) << *error;
@@ -49,9 +49,9 @@ TEST_F(AirportTableTest, ReadsSortedAirportsAndSkipsBrokenEntriesWithTheirLines)
     writeAirports(
         "<ap c='lfpg' i='cdg' la='49.0097' lo='2.5479' a='392' s='290'/>\n"
         "<ap c='EHAM' i='AMS' la='52.3086' lo='4.7639' a='-11' s='222'/>\n"
-        "<ap c='EGLL' la='51.4706' lo='-0.4619' a='83'/>\n"       // no IATA, no stands: kept
-        "<ap c='EDDF' i='FRA' lo='8.57' a='364' s='10'/>\n"       // no latitude
-        "<ap c='EDDM' i='MUC' la='48.35' lo='11.78' s='10'/>\n"   // no elevation
+        "<ap c='EGLL' la='51.4706' lo='-0.4619' a='83'/>\n"           // no IATA, no stands: kept
+        "<ap c='EDDF' i='FRA' lo='8.57' a='364' s='10'/>\n"           // no latitude
+        "<ap c='EDDM' i='MUC' la='48.35' lo='11.78' s='10'/>\n"       // no elevation
         "<ap c='EBBR' i='BR' la='50.90' lo='4.48' a='184' s='5'/>\n"  // IATA of two letters
         "<ap c='EHRD' i='RTM' la='51.9569' lo='4.4372' a='-15' s='30'/>\n");
     EXPECT_TRUE(read());
@@ -124,16 +124,15 @@ TEST_P(AirportTableFatalTest, EndsTheReadingWithUserError88AndNoPlainFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AirportTableFatalTest,
-    ::testing::Values(
-        FatalCase{"ThreeLetterCode",
-                  "<root><airports><ap c='EHAM' la='52.3' lo='4.7' a='-11' s='1'/>"
-                  "<ap c='EHA' la='52.3' lo='4.7' a='-11' s='1'/></airports></root>",
-                  "FixedCode: invalid string (length/charset)"},
-        FatalCase{"CodeMissing", "<root><airports><ap la='52.3' lo='4.7' a='-11'/></airports></root>",
-                  "FixedCode: invalid string (length/charset)"},
-        FatalCase{"NoAirportsElement", "<root><airfields/></root>", "Missing <airports> root in: "},
-        FatalCase{"NotXml", "<root><airports>", "airports.xml not loaded: "},
-        FatalCase{"NoEncryptedFile", nullptr, "airports.xml not loaded: "}),
+    ::testing::Values(FatalCase{"ThreeLetterCode",
+                                "<root><airports><ap c='EHAM' la='52.3' lo='4.7' a='-11' s='1'/>"
+                                "<ap c='EHA' la='52.3' lo='4.7' a='-11' s='1'/></airports></root>",
+                                "FixedCode: invalid string (length/charset)"},
+                      FatalCase{"CodeMissing", "<root><airports><ap la='52.3' lo='4.7' a='-11'/></airports></root>",
+                                "FixedCode: invalid string (length/charset)"},
+                      FatalCase{"NoAirportsElement", "<root><airfields/></root>", "Missing <airports> root in: "},
+                      FatalCase{"NotXml", "<root><airports>", "airports.xml not loaded: "},
+                      FatalCase{"NoEncryptedFile", nullptr, "airports.xml not loaded: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An airport at the given distance from kHere, in a direction of its own.
@@ -216,8 +215,8 @@ TEST_F(ClosestAirportTest, NeighbourWinsOnlyWhenItsStandIsCloser) {
         double neighbourStand;
         const char* expected;
     };
-    for (const Case& c : {Case{0.5, 0.2, "AAAA"}, Case{0.2, 0.2, "BBBB"}, Case{0.1, 0.2, "BBBB"},
-                          Case{100.0, 100.0, "BBBB"}})
+    for (const Case& c :
+         {Case{0.5, 0.2, "AAAA"}, Case{0.2, 0.2, "BBBB"}, Case{0.1, 0.2, "BBBB"}, Case{100.0, 100.0, "BBBB"}})
         EXPECT_EQ(closest(lookup({{"BBBB", c.bestStand}, {"AAAA", c.neighbourStand}})), c.expected)
             << c.bestStand << " " << c.neighbourStand;
     EXPECT_THAT(folder.logBody(), HasSubstr("Airport BBBB is closest, but stand Stand-AAAA at neighbouring "

@@ -1,10 +1,9 @@
 // Reading the dbase from its encrypted file: the demo data, and every way the file can fail.
-#include "aircraftdata/dbase_reader.h"
-
 #include "aircraftdata/data_file_key.h"
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_fixture.h"
 #include "aircraftdata/dbase_lookups.h"
+#include "aircraftdata/dbase_reader.h"
 #include "foundation/user_error.h"
 #include "tools/datakit/secret_stream.h"
 

@@ -24,9 +24,9 @@ TEST(RegistrationVariants, OnlyLongUnhyphenatedNonUsRegistrationsGetHyphenatedFo
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"PHBXA", {"PH-BXA", "P-HBXA", "PHBXA"}},
         {"DAIPA", {"DA-IPA", "D-AIPA", "DAIPA"}},
-        {"PHBX", {"PHBX"}},       // four characters
-        {"N123AB", {"N123AB"}},   // US registration
-        {"PH-BXA", {"PH-BXA"}},   // hyphen already
+        {"PHBX", {"PHBX"}},      // four characters
+        {"N123AB", {"N123AB"}},  // US registration
+        {"PH-BXA", {"PH-BXA"}},  // hyphen already
         {"", {""}},
     };
     for (const auto& [registration, variants] : cases)
@@ -61,10 +61,10 @@ TEST_F(DbaseLookupsTest, RegistrationInTextIsTheFirstShortRegistrationContained)
     read(DbaseXml{}.set("dbase", R"(<d r="PHBXB" m="B744"/><d r="PHBXA" m="B738"/><d r="G-ABCD" m="A320"/>)"
                                  R"(<d r="EIABC" m="A320"/><d r="ABC" m="A320"/><d r="" m="A320"/>)"));
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"KLM PHBXA and PHBXB", "PHBXA"},     // both contained: the first in sorted order
+        {"KLM PHBXA and PHBXB", "PHBXA"},      // both contained: the first in sorted order
         {"Aer Lingus EIABC", "ABC"},           // ABC sorts before EIABC and is inside it
-        {"G-ABCD", "ABC"},                      // six characters: too long, but ABC is inside
-        {"Titles without one", std::nullopt},   // the empty registration matches nothing
+        {"G-ABCD", "ABC"},                     // six characters: too long, but ABC is inside
+        {"Titles without one", std::nullopt},  // the empty registration matches nothing
         {"", std::nullopt},
         {"PHBX", std::nullopt},
     };
@@ -113,10 +113,10 @@ TEST_F(DbaseLookupsTest, PublisherOfPathIgnoresCaseAndTakesTheFirstGroup) {
                                       R"(<pub names=",Stray"/>)"));
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"C:/Scenery/FLYTAMPA/Amsterdam/scenery/EHAM.bgl", "FlyTampa"},
-        {"C:/Scenery/aerosoft/EDDF.bgl", "Aerosoft"},   // in two groups: the first wins
+        {"C:/Scenery/aerosoft/EDDF.bgl", "Aerosoft"},  // in two groups: the first wins
         {"C:/Scenery/my_ft_airport/X.bgl", "FlyTampa"},
-        {"C:/Scenery/stray/X.bgl", "Stray"},             // the group survives its empty name
-        {"C:/Scenery/Other/X.bgl", std::nullopt},        // and the empty name matches nothing
+        {"C:/Scenery/stray/X.bgl", "Stray"},       // the group survives its empty name
+        {"C:/Scenery/Other/X.bgl", std::nullopt},  // and the empty name matches nothing
     };
     for (const auto& [path, publisher] : cases) EXPECT_EQ(gf_publisherOfPath(path), publisher) << path;
 }
@@ -140,9 +140,9 @@ TEST_F(DbaseLookupsTest, ThirdPartyAirportTextGivesItsStandCount) {
         bool logged;
     };
     const Case cases[] = {
-        {"EHAM", true, -7, true},   {"EHAM2", true, 2, false},  {"EHAM120x", true, 120, false},
-        {"EHAM-3", true, -3, false}, {"EHAMX", true, -7, true},  {"EHAM-", true, -7, true},
-        {"EHA", false, -7, false},  {"EGLL5", false, -7, false}, {"eham5", false, -7, false},
+        {"EHAM", true, -7, true},    {"EHAM2", true, 2, false},   {"EHAM120x", true, 120, false},
+        {"EHAM-3", true, -3, false}, {"EHAMX", true, -7, true},   {"EHAM-", true, -7, true},
+        {"EHA", false, -7, false},   {"EGLL5", false, -7, false}, {"eham5", false, -7, false},
     };
     for (const Case& c : cases) {
         int stands = -7;

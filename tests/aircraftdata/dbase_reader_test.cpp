@@ -5,8 +5,8 @@
 #include "aircraftdata/category_sets.h"
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase.h"
-#include "aircraftdata/wingspan_table.h"
 #include "aircraftdata/dbase_fixture.h"
+#include "aircraftdata/wingspan_table.h"
 #include "foundation/user_error.h"
 
 #include <gmock/gmock.h>
@@ -46,7 +46,8 @@ TEST_F(DbaseTest, DbaseCodesAreInternedFirstInByteOrderThenCargoCodes) {
     read(DbaseXml{});
     const std::vector<std::string> models{"", "A320", "A388", "B738", "B744", "C172", "EC35", "F16", "GLF5", "B744F"};
     ASSERT_EQ(gf_modelCount(), models.size());
-    for (std::size_t id = 0; id < models.size(); ++id) EXPECT_EQ(gf_modelCode(static_cast<std::uint16_t>(id)), models[id]);
+    for (std::size_t id = 0; id < models.size(); ++id)
+        EXPECT_EQ(gf_modelCode(static_cast<std::uint16_t>(id)), models[id]);
     // Cargo operators already among the airlines keep their ids.
     const std::vector<std::string> airlines{"", "DLH", "KLM", "TRA", "MPH"};
     ASSERT_EQ(gf_airlineCount(), airlines.size());
@@ -59,8 +60,7 @@ TEST_F(DbaseTest, TablesHoldTheSectionsContent) {
     const Dbase& dbase = gf_dbase();
     EXPECT_EQ(dbase.knownAirlineCodes, (CodeSet{"DLH", "KLM", "TRA"}));
     EXPECT_EQ(dbase.simaddonAirports, (CodeSet{"EGLL", "EHAM"}));
-    EXPECT_THAT(dbase.similarTypeGroups,
-                ElementsAre(ElementsAre("A319", "A320", "A321"), ElementsAre("B737", "B738")));
+    EXPECT_THAT(dbase.similarTypeGroups, ElementsAre(ElementsAre("A319", "A320", "A321"), ElementsAre("B737", "B738")));
     EXPECT_THAT(dbase.publisherGroups, ElementsAre(ElementsAre("Aerosoft", "AS"), ElementsAre("FlyTampa", "FT")));
     ASSERT_EQ(dbase.thirdPartyAirports.size(), 1u);
     EXPECT_EQ(dbase.thirdPartyAirports[0].publisher, "FlyTampa");
@@ -70,8 +70,9 @@ TEST_F(DbaseTest, TablesHoldTheSectionsContent) {
 
 TEST_F(DbaseTest, PrefixGroupsMapEachCodeToTheOthersWhateverTheElementOrder) {
     // PH stands in two groups: the one whose other codes sort first wins, in either file order.
-    for (const char* prefixes : {R"(<similar types="PJ,PH"/><similar types="D,DD"/><similar types="PH,PZ"/><similar types="F"/>)",
-                                 R"(<similar types="PZ,PH"/><similar types="F"/><similar types="PH,PJ"/><similar types="DD,D"/>)"}) {
+    for (const char* prefixes :
+         {R"(<similar types="PJ,PH"/><similar types="D,DD"/><similar types="PH,PZ"/><similar types="F"/>)",
+          R"(<similar types="PZ,PH"/><similar types="F"/><similar types="PH,PJ"/><similar types="DD,D"/>)"}) {
         SCOPED_TRACE(prefixes);
         dbase_testing::resetDbaseTables();
         read(DbaseXml{}.set("prefixes", prefixes));
@@ -118,7 +119,8 @@ TEST_F(DbaseTest, EmptyPublisherNamesAreDroppedAndLogged) {
 
 TEST_F(DbaseTest, OptionalSectionsMayBeAbsent) {
     DbaseXml xml;
-    for (const char* name : {"similar_types", "prefixes", "publishers", "wingspans", "fixes", "thirdpartiesP3D", "dbase"})
+    for (const char* name :
+         {"similar_types", "prefixes", "publishers", "wingspans", "fixes", "thirdpartiesP3D", "dbase"})
         xml.drop(name);
     read(xml);
     const std::string log = folder.logBody();
@@ -137,11 +139,16 @@ struct RequiredSection {
 };
 
 const RequiredSection requiredSections[] = {
-    {"aircrafts", "aircraft", "types"},     {"cargo_types", "cargo_type", "types"},
-    {"heavy", "hvy", "types"},              {"large", "lar", "types"},
-    {"buzjet", "bzj", "types"},             {"high_performance", "hpf", "types"},
-    {"rotorcraft", "rot", "types"},         {"ICAO_airlines", "ICAO", "codes"},
-    {"cargo_operators", "ICAO", "codes"},   {"simaddonsP3D", "simaddonP3D", "arpts"},
+    {"aircrafts", "aircraft", "types"},
+    {"cargo_types", "cargo_type", "types"},
+    {"heavy", "hvy", "types"},
+    {"large", "lar", "types"},
+    {"buzjet", "bzj", "types"},
+    {"high_performance", "hpf", "types"},
+    {"rotorcraft", "rot", "types"},
+    {"ICAO_airlines", "ICAO", "codes"},
+    {"cargo_operators", "ICAO", "codes"},
+    {"simaddonsP3D", "simaddonP3D", "arpts"},
 };
 
 std::string userErrorOf(const DbaseXml& xml) {
@@ -219,10 +226,10 @@ TEST_F(DbaseTest, RefusedFixDoesNotChangeInterning) {
 TEST_F(DbaseTest, CategoriesFollowTheSetsWithLargeBeforeHeavy) {
     read(DbaseXml{});
     const std::pair<const char*, AircraftCategory> cases[] = {
-        {"B738", AircraftCategory::Large},      // Large and Heavy
-        {"A388", AircraftCategory::Heavy},      {"GLF5", AircraftCategory::Buzjets},
-        {"EC35", AircraftCategory::Buzjets},    // Buzjets before Rotorcraft
-        {"F16", AircraftCategory::HighPerf},    {"C172", AircraftCategory::Light},
+        {"B738", AircraftCategory::Large},  // Large and Heavy
+        {"A388", AircraftCategory::Heavy},   {"GLF5", AircraftCategory::Buzjets},
+        {"EC35", AircraftCategory::Buzjets},  // Buzjets before Rotorcraft
+        {"F16", AircraftCategory::HighPerf}, {"C172", AircraftCategory::Light},
         {"", AircraftCategory::Light},
     };
     for (const auto& [code, category] : cases) EXPECT_EQ(gf_modelCategory(gf_internModel(code)), category) << code;

@@ -65,21 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"AIG 737 KLM", {"PH-BXA", "PH-BXB", "PH-BXC"}, false},
                  {"AIG 777 KLM", {"PH-BQA"}, true},
                  {"AIG 787 KLM", {}, false}},
-                true, "    3 liveries read from AIG-regcodes.xml"},
+                true,
+                "    3 liveries read from AIG-regcodes.xml"},
         AigCase{"RepeatedTitleOnlyRightAfterItself",
-                std::string(kHeader) +
-                    "<aig><l t='A' r='PH-AAA'/><l t='A' r='PH-BBB'/><l t='B' r='PH-CCC'/><l t='A' r='PH-DDD'/></aig></root>",
-                {{"A", {"PH-AAA"}, false}, {"B", {"PH-CCC"}, false}, {"A", {"PH-DDD"}, false}}, false,
+                std::string(kHeader) + "<aig><l t='A' r='PH-AAA'/><l t='A' r='PH-BBB'/><l t='B' r='PH-CCC'/><l t='A' "
+                                       "r='PH-DDD'/></aig></root>",
+                {{"A", {"PH-AAA"}, false}, {"B", {"PH-CCC"}, false}, {"A", {"PH-DDD"}, false}},
+                false,
                 "==> Duplicate title 'A' (same as previous)"},
         AigCase{"StrayCommasGiveNoEmptyRegistration",
                 std::string(kHeader) + "<aig><l t='A' r='PH-AAA, ,PH-AAB,'/><l t='B' r=' , '/></aig></root>",
-                {{"A", {"PH-AAA", "PH-AAB"}, false}, {"B", {}, false}}, true, "    2 liveries read from"},
-        AigCase{"OneLivery", std::string(kHeader) + "<aig><l t='A' r='PH-AAA'/></aig></root>",
-                {{"A", {"PH-AAA"}, false}}, true, "    1 livery read from"},
-        AigCase{"NoAigElement", std::string(kHeader) + "<liveries/></root>", {}, false,
-                "==> No <aig> node found in XML."},
+                {{"A", {"PH-AAA", "PH-AAB"}, false}, {"B", {}, false}},
+                true,
+                "    2 liveries read from"},
+        AigCase{"OneLivery",
+                std::string(kHeader) + "<aig><l t='A' r='PH-AAA'/></aig></root>",
+                {{"A", {"PH-AAA"}, false}},
+                true,
+                "    1 livery read from"},
+        AigCase{
+            "NoAigElement", std::string(kHeader) + "<liveries/></root>", {}, false, "==> No <aig> node found in XML."},
         AigCase{"HeaderWithoutSimulatorEntry",
-                "<root><meta><info name='copyright' value='(c)'/></meta><aig><l t='A'/></aig></root>", {}, false,
+                "<root><meta><info name='copyright' value='(c)'/></meta><aig><l t='A'/></aig></root>",
+                {},
+                false,
                 ""},
         AigCase{"NoHeader", "<root><aig><l t='A'/></aig></root>", {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -122,23 +131,38 @@ TEST_P(RegcodeLineTest, GivesItsRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RegcodeLineTest,
     ::testing::Values(
-        LineCase{"OneRegistrationIsSpecial", "KLM 737;PH-BXA", {{"KLM 737", {"PH-BXA"}, true}}, true,
+        LineCase{"OneRegistrationIsSpecial",
+                 "KLM 737;PH-BXA",
+                 {{"KLM 737", {"PH-BXA"}, true}},
+                 true,
                  "    1 livery read from"},
-        LineCase{"TwoRegistrationsAreNot", "KLM 737; PH-BXA , PH-BXB", {{"KLM 737", {"PH-BXA", "PH-BXB"}, false}},
-                 true, ""},
-        LineCase{"HashMarksSpecial", "KLM 737;PH-BXA,PH-BXB; # ", {{"KLM 737", {"PH-BXA", "PH-BXB"}, true}}, true,
+        LineCase{
+            "TwoRegistrationsAreNot", "KLM 737; PH-BXA , PH-BXB", {{"KLM 737", {"PH-BXA", "PH-BXB"}, false}}, true, ""},
+        LineCase{"HashMarksSpecial", "KLM 737;PH-BXA,PH-BXB; # ", {{"KLM 737", {"PH-BXA", "PH-BXB"}, true}}, true, ""},
+        LineCase{"OtherThirdFieldIsNotSpecial",
+                 "KLM 737;PH-BXA,PH-BXB;x",
+                 {{"KLM 737", {"PH-BXA", "PH-BXB"}, false}},
+                 true,
                  ""},
-        LineCase{"OtherThirdFieldIsNotSpecial", "KLM 737;PH-BXA,PH-BXB;x", {{"KLM 737", {"PH-BXA", "PH-BXB"}, false}},
-                 true, ""},
         LineCase{"TitleAndSemicolon", "KLM 737;", {{"KLM 737", {}, false}}, true, ""},
         LineCase{"TitleAlone", "\tKLM 737  ", {{"KLM 737", {}, false}}, true, ""},
-        LineCase{"WrongLengthIsReportedOthersKeptTrimmed", "KLM 737;PH, PH-BXB",
-                 {{"KLM 737", {"PH-BXB"}, false}}, false, "==> wrong regcode length 'PH' in "},
-        LineCase{"OnlyRegistrationTooLong", "KLM 737;PH-ABCDEFGHIJK", {}, false, "wrong regcode length 'PH-ABCDEFGHIJK'"},
-        LineCase{"NoValidRegistrationLeavesTheTitle", "KLM 737;PH,XY", {{"KLM 737", {}, false}}, false,
+        LineCase{"WrongLengthIsReportedOthersKeptTrimmed",
+                 "KLM 737;PH, PH-BXB",
+                 {{"KLM 737", {"PH-BXB"}, false}},
+                 false,
+                 "==> wrong regcode length 'PH' in "},
+        LineCase{
+            "OnlyRegistrationTooLong", "KLM 737;PH-ABCDEFGHIJK", {}, false, "wrong regcode length 'PH-ABCDEFGHIJK'"},
+        LineCase{"NoValidRegistrationLeavesTheTitle",
+                 "KLM 737;PH,XY",
+                 {{"KLM 737", {}, false}},
+                 false,
                  "wrong regcode length 'XY'"},
-        LineCase{"LengthLimitsThreeAndTwelve", "KLM 737;ABC,PH-ABCDEFGHI", {{"KLM 737", {"ABC", "PH-ABCDEFGHI"}, false}},
-                 true, ""},
+        LineCase{"LengthLimitsThreeAndTwelve",
+                 "KLM 737;ABC,PH-ABCDEFGHI",
+                 {{"KLM 737", {"ABC", "PH-ABCDEFGHI"}, false}},
+                 true,
+                 ""},
         LineCase{"FourFieldsAreSkipped", "KLM 737;PH-BXA;#;x", {}, true, "    0 liveries read from"},
         LineCase{"FiveCharactersAreIgnored", "A;PH-", {}, true, "    0 liveries read from"},
         LineCase{"BlankLineIgnored", "      ", {}, true, ""}),
@@ -152,9 +176,9 @@ TEST(RegcodeFiles, ReadEveryTxtFileWithBomAndCrlfInNameOrder) {
     folder.write("my_regcodes/deeper/d.txt", "Title D;PH-DDD\n");
     Records records;
     EXPECT_TRUE(gf_readRegcodeFiles(folder.path() / "my_regcodes", records));
-    EXPECT_EQ(records, (Records{{"Title A", {"PH-AAA", "PH-AAB"}, false},
-                                {"Title B", {"PH-BBB"}, true},
-                                {"Title C", {}, false}}));
+    EXPECT_EQ(
+        records,
+        (Records{{"Title A", {"PH-AAA", "PH-AAB"}, false}, {"Title B", {"PH-BBB"}, true}, {"Title C", {}, false}}));
     const std::string log = folder.logBody();
     EXPECT_THAT(log, HasSubstr("    2 liveries read from " + (folder.path() / "my_regcodes" / "b.TXT").string()));
     EXPECT_THAT(log, HasSubstr("    1 livery read from " + (folder.path() / "my_regcodes" / "a.txt").string()));
@@ -179,8 +203,8 @@ protected:
 };
 
 TEST_F(DontUseTitlesTest, AreTheTitlesWithoutRegistrations) {
-    folder.write("input/AIG-regcodes.xml", std::string(kHeader) +
-                                               "<aig><l t='AIG A' r='PH-AAA'/><l t='AIG B'/><l t='AIG C' r=''/></aig></root>");
+    folder.write("input/AIG-regcodes.xml",
+                 std::string(kHeader) + "<aig><l t='AIG A' r='PH-AAA'/><l t='AIG B'/><l t='AIG C' r=''/></aig></root>");
     folder.write("input/my_regcodes/mine.txt", "Mine A;\nMine B;PH-BBB\n");
     std::vector<std::string> titles{"earlier"};
     gf_readAigDontUseTitles(titles);
@@ -200,7 +224,8 @@ TEST(DemoData, AigRegcodesDecryptAndLoad) {
     EXPECT_TRUE(gf_readAigRegcodes(plain, records));
     EXPECT_GT(records.size(), 100u);
     for (const RegcodeRecord& record : records)
-        for (const std::string& regcode : record.regcodes) EXPECT_EQ(regcode.find(' '), std::string::npos) << record.title;
+        for (const std::string& regcode : record.regcodes)
+            EXPECT_EQ(regcode.find(' '), std::string::npos) << record.title;
     EXPECT_THAT(folder.logBody(), HasSubstr(std::to_string(records.size()) + " liveries read from AIG-regcodes.xml"));
 }
 

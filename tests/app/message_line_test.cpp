@@ -1,10 +1,10 @@
 // The message line: error over notice, stamps and time-out, logging, repaints, the static-refresh
 // announcement, and consistency under concurrent setters.
-#include "app_fixture.h"
-
 #include "app/message_line.h"
+
 #include "app/window_messages.h"
 #include "app/worker_requests.h"
+#include "app_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -19,19 +19,31 @@ namespace {
 using app_testing::AppTest;
 using ::testing::ElementsAreArray;
 
-struct ShowError { std::string text; };
-struct ShowNotice { std::string text; bool log = false; };
+struct ShowError {
+    std::string text;
+};
+struct ShowNotice {
+    std::string text;
+    bool log = false;
+};
 struct ClearNotice {};
 struct ClearError {};
-struct Passes { int count = 1; };
+struct Passes {
+    int count = 1;
+};
 using Step = std::variant<ShowError, ShowNotice, ClearNotice, ClearError, Passes>;
 
 void run(const Step& step) {
-    if (const auto* s = std::get_if<ShowError>(&step)) gf_showError(s->text);
-    else if (const auto* s = std::get_if<ShowNotice>(&step)) gf_showNotice(s->text, s->log);
-    else if (std::holds_alternative<ClearNotice>(step)) gf_clearNotice();
-    else if (std::holds_alternative<ClearError>(step)) gf_clearError();
-    else for (int i = 0; i < std::get<Passes>(step).count; ++i) gf_advanceMessageLineSeconds();
+    if (const auto* s = std::get_if<ShowError>(&step))
+        gf_showError(s->text);
+    else if (const auto* s = std::get_if<ShowNotice>(&step))
+        gf_showNotice(s->text, s->log);
+    else if (std::holds_alternative<ClearNotice>(step))
+        gf_clearNotice();
+    else if (std::holds_alternative<ClearError>(step))
+        gf_clearError();
+    else
+        for (int i = 0; i < std::get<Passes>(step).count; ++i) gf_advanceMessageLineSeconds();
 }
 
 struct LineCase {
@@ -49,38 +61,75 @@ class MessageLineTest : public AppTest {};
 TEST_F(MessageLineTest, StepsLeaveTextsStampLogAndRepaints) {
     const std::vector<LineCase> cases = {
         {"error wins over a later notice, which is neither logged nor posted",
-         {ShowError{"disk full"}, ShowNotice{"hello", true}}, "", "disk full", 0, {"Error disk full"}, 1},
-        {"an error drops the shown notice",
-         {ShowNotice{"hello"}, ShowError{"bad"}}, "", "bad", 0, {"Error bad"}, 2},
+         {ShowError{"disk full"}, ShowNotice{"hello", true}},
+         "",
+         "disk full",
+         0,
+         {"Error disk full"},
+         1},
+        {"an error drops the shown notice", {ShowNotice{"hello"}, ShowError{"bad"}}, "", "bad", 0, {"Error bad"}, 2},
         {"the same error is logged each time it is shown",
-         {ShowError{"bad"}, ShowError{"bad"}}, "", "bad", 0, {"Error bad", "Error bad"}, 2},
+         {ShowError{"bad"}, ShowError{"bad"}},
+         "",
+         "bad",
+         0,
+         {"Error bad", "Error bad"},
+         2},
         {"an empty error clears the error without an error line",
-         {ShowError{"bad"}, ShowError{""}, ShowNotice{"back"}}, "back", "", 1, {"Error bad"}, 3},
+         {ShowError{"bad"}, ShowError{""}, ShowNotice{"back"}},
+         "back",
+         "",
+         1,
+         {"Error bad"},
+         3},
         {"clearing the notice while an error shows changes nothing",
-         {ShowError{"bad"}, ClearNotice{}}, "", "bad", 0, {"Error bad"}, 1},
+         {ShowError{"bad"}, ClearNotice{}},
+         "",
+         "bad",
+         0,
+         {"Error bad"},
+         1},
         {"clearing the error lets notices through again",
-         {ShowError{"bad"}, ClearError{}, ClearNotice{}, ShowNotice{"ok", true}}, "ok", "", 1, {"Error bad", "ok"}, 4},
-        {"clearing an error that is not shown posts nothing",
-         {ClearError{}}, "", "", 0, {}, 0},
-        {"a notice set before the first pass is stamped 1",
-         {ShowNotice{"first"}}, "first", "", 1, {}, 1},
-        {"a notice stamped 1 still shows at counter 25",
-         {ShowNotice{"first"}, Passes{25}}, "first", "", 1, {}, 1},
-        {"a notice stamped 1 goes when the counter reaches 26",
-         {ShowNotice{"first"}, Passes{26}}, "", "", 0, {}, 2},
+         {ShowError{"bad"}, ClearError{}, ClearNotice{}, ShowNotice{"ok", true}},
+         "ok",
+         "",
+         1,
+         {"Error bad", "ok"},
+         4},
+        {"clearing an error that is not shown posts nothing", {ClearError{}}, "", "", 0, {}, 0},
+        {"a notice set before the first pass is stamped 1", {ShowNotice{"first"}}, "first", "", 1, {}, 1},
+        {"a notice stamped 1 still shows at counter 25", {ShowNotice{"first"}, Passes{25}}, "first", "", 1, {}, 1},
+        {"a notice stamped 1 goes when the counter reaches 26", {ShowNotice{"first"}, Passes{26}}, "", "", 0, {}, 2},
         {"a notice set at counter 10 still shows at 34",
-         {Passes{10}, ShowNotice{"ten"}, Passes{24}}, "ten", "", 10, {}, 1},
-        {"a notice set at counter 10 goes at 35",
-         {Passes{10}, ShowNotice{"ten"}, Passes{25}}, "", "", 0, {}, 2},
+         {Passes{10}, ShowNotice{"ten"}, Passes{24}},
+         "ten",
+         "",
+         10,
+         {},
+         1},
+        {"a notice set at counter 10 goes at 35", {Passes{10}, ShowNotice{"ten"}, Passes{25}}, "", "", 0, {}, 2},
         {"a new notice restarts the time-out",
-         {ShowNotice{"old"}, Passes{20}, ShowNotice{"new"}, Passes{24}}, "new", "", 20, {}, 2},
+         {ShowNotice{"old"}, Passes{20}, ShowNotice{"new"}, Passes{24}},
+         "new",
+         "",
+         20,
+         {},
+         2},
         {"an empty notice with the log flag clears without a log line",
-         {ShowNotice{"shown"}, ShowNotice{"", true}}, "", "", 0, {}, 2},
+         {ShowNotice{"shown"}, ShowNotice{"", true}},
+         "",
+         "",
+         0,
+         {},
+         2},
         {"a logged notice is written as a plain line",
-         {ShowNotice{"RealTraffic detected at this PC", true}}, "RealTraffic detected at this PC", "", 1,
-         {"RealTraffic detected at this PC"}, 1},
-        {"the error is not timed out",
-         {ShowError{"stays"}, Passes{100}}, "", "stays", 0, {"Error stays"}, 1},
+         {ShowNotice{"RealTraffic detected at this PC", true}},
+         "RealTraffic detected at this PC",
+         "",
+         1,
+         {"RealTraffic detected at this PC"},
+         1},
+        {"the error is not timed out", {ShowError{"stays"}, Passes{100}}, "", "stays", 0, {"Error stays"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,12 +228,24 @@ TEST_F(MessageLineTest, ConcurrentSettersLeaveThePainterAConsistentCopy) {
             for (int i = 0; i < kRounds; ++i) {
                 const std::string tag = std::to_string(t) + "-" + std::to_string(i) + "-padding-to-defeat-sso#";
                 switch ((i + t) % 6) {
-                    case 0: gf_showNotice("notice-" + tag); break;
-                    case 1: gf_showError("error---" + tag); break;
-                    case 2: gf_clearError(); break;
-                    case 3: gf_clearNotice(); break;
-                    case 4: gf_advanceMessageLineSeconds(); break;
-                    default: gf_showNotice(""); break;
+                    case 0:
+                        gf_showNotice("notice-" + tag);
+                        break;
+                    case 1:
+                        gf_showError("error---" + tag);
+                        break;
+                    case 2:
+                        gf_clearError();
+                        break;
+                    case 3:
+                        gf_clearNotice();
+                        break;
+                    case 4:
+                        gf_advanceMessageLineSeconds();
+                        break;
+                    default:
+                        gf_showNotice("");
+                        break;
                 }
             }
         });

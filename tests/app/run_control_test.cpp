@@ -1,13 +1,13 @@
 // Run control: stop and closing requests, the reason texts, the closing for every reason with its
 // waits in virtual time, the restart countdown, the production exit and the run reset.
-#include "app_fixture.h"
+#include "app/run_control.h"
 
 #include "app/check_boxes.h"
 #include "app/main_window.h"
 #include "app/run_closing.h"
-#include "app/run_control.h"
 #include "app/traffic_clock_switch.h"
 #include "app/window_messages.h"
+#include "app_fixture.h"
 #include "foundation/parameter_file.h"
 #include "platform/simconnect/transport.h"
 #include "realtraffic/qnh_reader.h"
@@ -41,7 +41,11 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
-struct Stop { ExitReason reason; std::int32_t delay; bool expectFirst; };
+struct Stop {
+    ExitReason reason;
+    std::int32_t delay;
+    bool expectFirst;
+};
 struct Close {};
 using Request = std::variant<Stop, Close>;
 
@@ -127,9 +131,9 @@ TEST_F(RunControlTest, ManyThreadsRaceAndOneRequesterWins) {
 }
 
 TEST_F(RunControlTest, EveryReasonHasItsTextAndOthersFail) {
-    const std::vector<std::string_view> texts = {"NOT YET SET",     "SIM WAS CLOSED",   "NEW FLIGHT",
-                                                 "NEW SETTINGS",    "USER CLOSED SIM",  "SIMCONNECT ERROR",
-                                                 "READER ERROR",    "SYSTEM ERROR",     "NEW VERSION"};
+    const std::vector<std::string_view> texts = {"NOT YET SET",  "SIM WAS CLOSED",  "NEW FLIGHT",
+                                                 "NEW SETTINGS", "USER CLOSED SIM", "SIMCONNECT ERROR",
+                                                 "READER ERROR", "SYSTEM ERROR",    "NEW VERSION"};
     for (ExitReason code = 0; code <= 8; ++code) EXPECT_EQ(gf_exitReasonText(code), texts[code]);
     EXPECT_THROW(gf_exitReasonText(9), std::out_of_range);
     EXPECT_THROW(gf_exitReasonText(-1), std::out_of_range);

@@ -7,9 +7,9 @@
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
@@ -158,7 +158,8 @@ TEST_F(DownloadTest, HttpErrorKeepsTheOldFile) {
     const std::string url = site.base() + "missing";
     EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
     expectOldFileKept();
-    EXPECT_EQ(logBody(), fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR), url));
+    EXPECT_EQ(logBody(),
+              fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR), url));
 }
 
 TEST_F(DownloadTest, BodyCutShortKeepsTheOldFile) {
@@ -174,7 +175,8 @@ TEST_F(DownloadTest, StalledTransferEndsByTheLowSpeedLimit) {
     EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     expectOldFileKept();
-    EXPECT_EQ(logBody(), fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), url));
+    EXPECT_EQ(logBody(),
+              fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), url));
 }
 
 TEST_F(DownloadTest, StopRequestOrClosingAbortsARunningTransfer) {
@@ -228,7 +230,8 @@ TEST(DownloadSite, BaseIsTheDefaultOrTheVariableEndingInASlash) {
     }
     ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", "http://localhost:8080/downloads");
     EXPECT_EQ(gf_downloadSiteBase(), "http://localhost:8080/downloads/");
-    EXPECT_EQ(gf_downloadFileUrl(*gf_downloadSiteBase(), 12, "dbase.enc"), "http://localhost:8080/downloads/12/dbase.enc");
+    EXPECT_EQ(gf_downloadFileUrl(*gf_downloadSiteBase(), 12, "dbase.enc"),
+              "http://localhost:8080/downloads/12/dbase.enc");
     EXPECT_TRUE(std::string_view(defaultDownloadSiteBase).starts_with("https://"));
     EXPECT_TRUE(std::string_view(defaultDownloadSiteBase).ends_with("/downloads/"));
 }

@@ -86,10 +86,10 @@ TEST_F(FileGenerationsTest, FailedCopyIsLoggedAndLaterStepsStillRun) {
     EXPECT_FALSE(gf_saveUpto3GenerationsOf(folder / "c.txt"));
     EXPECT_EQ(readFile(folder / "c0.txt"), "g");
     const std::string body = logBody();
-    EXPECT_EQ(body.rfind("==> copy " + (folder / "c00.txt").string() + " -> " + (folder / "c000.txt").string() +
-                             " failed: ",
-                         0),
-              0u)
+    EXPECT_EQ(
+        body.rfind("==> copy " + (folder / "c00.txt").string() + " -> " + (folder / "c000.txt").string() + " failed: ",
+                   0),
+        0u)
         << body;
 }
 
@@ -104,8 +104,7 @@ struct GenerationCase {
 
 void PrintTo(const GenerationCase& c, std::ostream* out) { *out << c.name; }
 
-class FileGenerationsTable : public FileGenerationsTest,
-                             public ::testing::WithParamInterface<GenerationCase> {};
+class FileGenerationsTable : public FileGenerationsTest, public ::testing::WithParamInterface<GenerationCase> {};
 
 TEST_P(FileGenerationsTable, EachCopyReceivesItsYoungerNeighbourOnlyWhenThatExists) {
     const std::array<const char*, 4> names{"a.txt", "a0.txt", "a00.txt", "a000.txt"};
@@ -124,12 +123,13 @@ TEST_P(FileGenerationsTable, EachCopyReceivesItsYoungerNeighbourOnlyWhenThatExis
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ZeroToFourCopies, FileGenerationsTable,
-    ::testing::Values(GenerationCase{"none", {false, false, false, false}, {"", "", "", ""}},
-                      GenerationCase{"one", {true, false, false, false}, {"g", "g", "", ""}},
-                      GenerationCase{"two", {true, true, false, false}, {"g", "g", "g0", ""}},
-                      GenerationCase{"three", {true, true, true, false}, {"g", "g", "g0", "g00"}},
-                      GenerationCase{"four", {true, true, true, true}, {"g", "g", "g0", "g00"}},
-                      GenerationCase{"gap", {true, false, true, false}, {"g", "g", "g00", "g00"}}),
-    [](const ::testing::TestParamInfo<GenerationCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ZeroToFourCopies, FileGenerationsTable,
+                         ::testing::Values(GenerationCase{"none", {false, false, false, false}, {"", "", "", ""}},
+                                           GenerationCase{"one", {true, false, false, false}, {"g", "g", "", ""}},
+                                           GenerationCase{"two", {true, true, false, false}, {"g", "g", "g0", ""}},
+                                           GenerationCase{"three", {true, true, true, false}, {"g", "g", "g0", "g00"}},
+                                           GenerationCase{"four", {true, true, true, true}, {"g", "g", "g0", "g00"}},
+                                           GenerationCase{"gap", {true, false, true, false}, {"g", "g", "g00", "g00"}}),
+                         [](const ::testing::TestParamInfo<GenerationCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,7 +1,8 @@
 // Fixed paths, the data folder, removing and counting files, the user's airport files, and
 // opening the parameter and manual folders.
-#include "foundation/explorer.h"
 #include "foundation/folders.h"
+
+#include "foundation/explorer.h"
 #include "platform/shell/recording_message_boxes.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
@@ -76,7 +77,9 @@ TEST_F(FoldersTest, CountFilesCountsOnlyRegularFilesDirectlyInTheFolder) {
 TEST_F(FoldersTest, MyThirdpartyAirportsAreTheFourCharacterXmlFiles) {
     EXPECT_TRUE(gf_myThirdpartyAirports().empty());
     // The last name has four bytes but three characters.
-    for (const char* name : {"eham.xml", "EHAM_old.xml", "EHA.xml", "EDDF.txt", "LOWW.XmL", "\xC3\xA9" "AB.xml"}) {
+    for (const char* name : {"eham.xml", "EHAM_old.xml", "EHA.xml", "EDDF.txt", "LOWW.XmL",
+                             "\xC3\xA9"
+                             "AB.xml"}) {
         folder_.write(fs::path("airports/my_thirdparty") / name, "<x/>");
     }
     fs::create_directories("airports/my_thirdparty/KLAX.xml");  // a folder, not a file

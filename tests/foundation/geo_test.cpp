@@ -27,8 +27,8 @@ TEST(Geo, DestinationMeasuredBackGivesTheDistanceAndBearing) {
         double bearing, nm;
     };
     const Case cases[] = {
-        {{52.3086, 4.7639}, 1.2, 25.0},     {{-33.94, 151.17}, 4.0, 400.0}, {{40.64, -73.78}, 0.0, 3.0},
-        {{51.47, -0.4543}, 6.2, 0.5},       {{0.0, 179.9}, pi / 2, 30.0},   {{64.0, -22.6}, 3.0, 1200.0},
+        {{52.3086, 4.7639}, 1.2, 25.0}, {{-33.94, 151.17}, 4.0, 400.0}, {{40.64, -73.78}, 0.0, 3.0},
+        {{51.47, -0.4543}, 6.2, 0.5},   {{0.0, 179.9}, pi / 2, 30.0},   {{64.0, -22.6}, 3.0, 1200.0},
     };
     for (const auto& c : cases) {
         const LatLon end = gf_destinationPoint(c.start, c.bearing, c.nm * feetPerNm);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 HalfHourSet slots(std::initializer_list<int> list) {

@@ -82,8 +82,7 @@ TEST_F(LogTest, FirstLineCarriesTheSystemClockInUtc) {
     const std::string text = readFile(folder / "Log.txt");
     bool matched = false;
     for (UnixSeconds t = before; t <= after; ++t)
-        matched = matched ||
-                  text == gf_utcTimeText(t) + " (utc) Tarnwick_P3D version 12.2.0 for Prepar3D v5/v6\n";
+        matched = matched || text == gf_utcTimeText(t) + " (utc) Tarnwick_P3D version 12.2.0 for Prepar3D v5/v6\n";
     EXPECT_TRUE(matched) << text;
 }
 
@@ -131,9 +130,12 @@ TEST_F(LogTest, EightThreadsWriteWholeLines) {
             while (!go) std::this_thread::yield();
             const std::string text = "thread " + std::to_string(t) + " " + std::string(40 + t, 'a' + t);
             for (int i = 0; i < linesEach; ++i) {
-                if (i % 3 == 0) gf_logIndented(text);
-                else if (i % 100 == 0) gf_logError(text);
-                else gf_logLine(text);
+                if (i % 3 == 0)
+                    gf_logIndented(text);
+                else if (i % 100 == 0)
+                    gf_logError(text);
+                else
+                    gf_logLine(text);
             }
         });
     }
@@ -184,7 +186,7 @@ TEST(StarBanner, BuildsTheWidthAndTitleForms) {
         {3, 0, false, false, "", "****"},
         {70, 0, true, false, "parameters", "\n" + std::string(34, '*') + " parameters " + std::string(34, '*')},
         {70, 10, false, true, "", std::string(80, '*') + "\n"},
-        {4, 0, true, false, "ab", "ab"},  // 2 + 2 is not below 4: the bare title, no line feed
+        {4, 0, true, false, "ab", "ab"},         // 2 + 2 is not below 4: the bare title, no line feed
         {5, 0, false, false, "ab", "** ab **"},  // width 6: w + L characters
         {8, 2, true, true, "long title", "long title\n"},
     };

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <atomic>
 #include <algorithm>
-#include <fstream>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,10 +59,17 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -145,8 +152,7 @@ TEST_F(ParameterFileTest, FileWithRangeAloneKeepsSevenAndGainsEveryOtherKeyWithI
 }
 
 TEST_F(ParameterFileTest, ReadNumbersAreClampedToTheirLimits) {
-    const std::pair<std::string, int> cases[] = {
-        {"99999", 60}, {"-5", 1}, {"abc", 1}, {"37", 37}, {"60", 60}, {"", 1}};
+    const std::pair<std::string, int> cases[] = {{"99999", 60}, {"-5", 1}, {"abc", 1}, {"37", 37}, {"60", 60}, {"", 1}};
     for (const auto& [stored, expected] : cases) {
         writeFile(entry("MAX_HOLDING_MINUTES", stored));
         gf_readParameters();
@@ -240,7 +246,9 @@ TEST_F(ParameterFileTest, TextsOutsideAsciiAndWithXmlSpecialsRoundTrip) {
 
 TEST_F(ParameterFileTest, SingleSaveOnAFileThatDoesNotLoadKeepsEveryOtherSetting) {
     const std::map<std::string, std::string> damage = {
-        {"deleted", ""}, {"empty", "-"}, {"truncated", "<?xml version=\"1.0\"?>\n<root>\n  <parameters>\n    <parameter name=\"RAN"},
+        {"deleted", ""},
+        {"empty", "-"},
+        {"truncated", "<?xml version=\"1.0\"?>\n<root>\n  <parameters>\n    <parameter name=\"RAN"},
         {"root without entries", "<root/>"}};
     for (const auto& [what, bytes] : damage) {
         gf_resetSettings();

@@ -1,5 +1,6 @@
 // The random helpers: index, shuffle and jitter, with RANDOM on and off.
 #include "foundation/random.h"
+
 #include "foundation/settings_catalogue.h"
 
 #include <gtest/gtest.h>

@@ -34,8 +34,7 @@ std::vector<std::string> keysOf(const List& list) {
 std::vector<std::string> allStoredKeys() {
     std::vector<std::string> keys;
     for (const auto& part : {keysOf(g_boolParameters), keysOf(g_boolCheckParameters), keysOf(g_intParameters),
-                             keysOf(g_intComboParameters), keysOf(g_stringParameters),
-                             keysOf(g_stringEditParameters)})
+                             keysOf(g_intComboParameters), keysOf(g_stringParameters), keysOf(g_stringEditParameters)})
         keys.insert(keys.end(), part.begin(), part.end());
     return keys;
 }
@@ -47,8 +46,8 @@ std::vector<ParameterControl*> allControls() {
     for (auto* p : g_stringEditParameters) controls.push_back(p);
     for (ParameterControl* c : std::initializer_list<ParameterControl*>{
              &DESTINATION, &MAX_FIT_FL, &parking_percentage, &ALL_INSTALL_PATH, &CALLSIGN_2_OBJECTID,
-             &flushStaticButton, &tbloZipButton, &unblockButton, &callsignToObjectIdButton, &blockButton,
-             &nowButton, &rereadButton})
+             &flushStaticButton, &tbloZipButton, &unblockButton, &callsignToObjectIdButton, &blockButton, &nowButton,
+             &rereadButton})
         controls.push_back(c);
     return controls;
 }
@@ -81,17 +80,17 @@ TEST(SettingsCatalogue, EveryValueStartsAtItsDefault) {
 
 TEST(SettingsCatalogue, ListsHoldTheStoredKeysInFileOrder) {
     EXPECT_THAT(keysOf(g_boolParameters), ElementsAre("RANDOM"));
-    EXPECT_THAT(keysOf(g_boolCheckParameters),
-                ElementsAre("ALWAYS_ON_TOP", "NAV_LIGHTS_WHILE_PARKED", "AEROWINX", "GUID_CHANGES", "SCAN_LIVERIES",
-                            "LIG_PRIORITIZE", "SCAN_AIRPORTS", "LIGHT_AIRCRAFT", "HELICOPTERS", "HIGH_PERF_AIRCRAFT",
-                            "AUTO_RANGE", "AIRBORNE_ONLY", "COLLISION_USER_GND", "COLLISION_USER_AIR",
-                            "COLLISION_LIVE_PARKED_GND", "STRAIGHT_PBS_ONLY", "INITIAL_LOAD_ONLY", "WEEK",
-                            "PARK_SOFT"));
+    EXPECT_THAT(
+        keysOf(g_boolCheckParameters),
+        ElementsAre("ALWAYS_ON_TOP", "NAV_LIGHTS_WHILE_PARKED", "AEROWINX", "GUID_CHANGES", "SCAN_LIVERIES",
+                    "LIG_PRIORITIZE", "SCAN_AIRPORTS", "LIGHT_AIRCRAFT", "HELICOPTERS", "HIGH_PERF_AIRCRAFT",
+                    "AUTO_RANGE", "AIRBORNE_ONLY", "COLLISION_USER_GND", "COLLISION_USER_AIR",
+                    "COLLISION_LIVE_PARKED_GND", "STRAIGHT_PBS_ONLY", "INITIAL_LOAD_ONLY", "WEEK", "PARK_SOFT"));
     EXPECT_THAT(keysOf(g_intParameters),
                 ElementsAre("MAIN_WINDOW_X", "MAIN_WINDOW_Y", "LAST_EPOCH_TIME:", "CUSTOM_PARKING_PERCENTAGE",
                             "HOLDING_THRESHOLD_METERS", "MAX_HOLDING_MINUTES", "MAX_FIT", "P3D_VERSION"));
-    EXPECT_THAT(keysOf(g_intComboParameters), ElementsAre("MATCHING_DEPTH", "RANGE", "AR_ABOVE_HEIGHT",
-                                                          "MAX_PARK_SEL", "MAX_LIVE_SEL", "AIRP_RANGE", "AIRP_HEIGHT"));
+    EXPECT_THAT(keysOf(g_intComboParameters), ElementsAre("MATCHING_DEPTH", "RANGE", "AR_ABOVE_HEIGHT", "MAX_PARK_SEL",
+                                                          "MAX_LIVE_SEL", "AIRP_RANGE", "AIRP_HEIGHT"));
     std::vector<std::string> texts{"PROGRAM_VERSION", "SIM_INSTALL_PATH", "PORT_NUMBER"};
     for (char kind : {'l', 'a'})
         for (int i = 0; i < 10; ++i) texts.push_back(std::string(1, kind) + "folder" + std::to_string(i));
@@ -149,8 +148,8 @@ TEST(SettingsCatalogue, ComboChoicesFollowTheirRules) {
         std::size_t count;
         std::int32_t step;
     };
-    for (const Stepped& s : {Stepped{&AR_ABOVE_HEIGHT, 11, 3000}, Stepped{&AIRP_RANGE, 6, 5},
-                             Stepped{&parking_percentage, 21, 5}}) {
+    for (const Stepped& s :
+         {Stepped{&AR_ABOVE_HEIGHT, 11, 3000}, Stepped{&AIRP_RANGE, 6, 5}, Stepped{&parking_percentage, 21, 5}}) {
         EXPECT_EQ(s.setting->choices.size(), s.count) << s.setting->name;
         EXPECT_TRUE(evenSteps(s.setting->choices, s.step)) << s.setting->name;
     }
@@ -256,9 +255,9 @@ TEST_F(SettingsTest, ClampKeepsNumbersWithinTheSettingsLimits) {
         std::int32_t in;
         std::int32_t out;
     };
-    for (const Case& c : {Case{&MAX_HOLDING_MINUTES, 99999, 60}, Case{&MAX_HOLDING_MINUTES, -5, 1},
-                          Case{&MAX_HOLDING_MINUTES, 0, 1}, Case{&CUSTOM_PARKING_PERCENTAGE, -1, -1},
-                          Case{&P3D_VERSION, 7, 6}, Case{&LAST_EPOCH_TIME, -1, 0}})
+    for (const Case& c :
+         {Case{&MAX_HOLDING_MINUTES, 99999, 60}, Case{&MAX_HOLDING_MINUTES, -5, 1}, Case{&MAX_HOLDING_MINUTES, 0, 1},
+          Case{&CUSTOM_PARKING_PERCENTAGE, -1, -1}, Case{&P3D_VERSION, 7, 6}, Case{&LAST_EPOCH_TIME, -1, 0}})
         EXPECT_EQ(gf_clamp(*c.setting, c.in), c.out) << c.setting->name << " " << c.in;
     EXPECT_EQ(gf_clamp(MAX_FIT_FL, 30.0f), 24.0f);
     EXPECT_EQ(gf_clamp(MAX_FIT_FL, 0.0f), 0.5f);

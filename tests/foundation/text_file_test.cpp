@@ -1,6 +1,7 @@
 // Text conversions with their error texts, reading text files whole, and writing them.
-#include "foundation/text_conversion.h"
 #include "foundation/text_file.h"
+
+#include "foundation/text_conversion.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,10 @@ TEST(TextFile, StreamReadersAppend) {
     gf_readStreamLines(utf8, lines);
     std::istringstream empty("");
     gf_readStreamLines(empty, lines);
-    std::istringstream utf16(std::string("\xFE\xFF\x00" "c\x00\n", 6));
+    std::istringstream utf16(
+        std::string("\xFE\xFF\x00"
+                    "c\x00\n",
+                    6));
     gf_readUtf16Lines(utf16, lines, Utf16Order::littleEndian);  // the mark overrides the order
     EXPECT_EQ(lines, (Lines{"kept", "a", "b", "c"}));
 }

@@ -33,11 +33,7 @@ TEST(TextHelpers, TidyCommaListOnlyRewritesListsWithWhiteSpace) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"A,B", "A,B"},
-        {" A , B ", "A,B"},
-        {"A,\tB,,C\r\n", "A,B,,C"},
-        {"A B", "A B"},
-        {"", ""},
+        {"A,B", "A,B"}, {" A , B ", "A,B"}, {"A,\tB,,C\r\n", "A,B,,C"}, {"A B", "A B"}, {"", ""},
     };
     for (const auto& c : cases) {
         std::string text = c.in;

@@ -36,7 +36,7 @@ TEST_F(TrafficClockTest, FollowsTheTrafficStampThroughSlotsWeekdaysAndTexts) {
         {1767610800, "Mon Jan 05 11:00:00 2026", {1, 22}},
         {1767571199, "Sun Jan 04 23:59:59 2026", {7, 47}},
         {1767571200, "Mon Jan 05 00:00:00 2026", {1, 0}},
-        {1760425500, "Tue Okt 14 07:05:00 2025", {2, 14}},   // days in the past still count
+        {1760425500, "Tue Okt 14 07:05:00 2025", {2, 14}},  // days in the past still count
         {-1, "Wed Dec 31 23:59:59 1969", {3, 47}},
         {253402300799, "Fri Dec 31 23:59:59 9999", {5, 47}},
         // Stamps from the network that are no calendar time.
@@ -65,8 +65,8 @@ TEST_F(TrafficClockTest, UsesTheSystemClockWhenOffOrWhileTheStampIsZero) {
         bool on;
         double stamp;
     };
-    for (const Case c : {Case{true, 0.0}, Case{true, 0.7}, Case{true, -0.5}, Case{false, 1767608969.0},
-                         Case{false, std::nan("")}}) {
+    for (const Case c :
+         {Case{true, 0.0}, Case{true, 0.7}, Case{true, -0.5}, Case{false, 1767608969.0}, Case{false, std::nan("")}}) {
         useTrafficClock = c.on;
         trafficTime = c.stamp;
         const UnixSeconds before = gf_systemClockSeconds();

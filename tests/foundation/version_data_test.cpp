@@ -1,12 +1,12 @@
 // Version numbers, fixed-length codes and the user-error texts.
+#include "foundation/version_data.h"
+
 #include "foundation/fixed_code.h"
 #include "foundation/log.h"
 #include "foundation/user_error.h"
-#include "foundation/version_data.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(VersionData, ParsesDottedAndJsonTextsAndLogsFailures) {
         {R"({"major": 12, "minor": "1", "patch": 3})", {12, 0, 3}, ""},
         {R"({"major": 12, "minor": 1.5, "patch": -3})", {12, 0, -3}, ""},
         // Beyond 32 bits the member would wrap into another version.
-        {R"({"major": 4294967308, "minor": 0, "patch": 0})", {0, 0, 0},
+        {R"({"major": 4294967308, "minor": 0, "patch": 0})",
+         {0, 0, 0},
          "VersionData exception: parse error in version string\n"},
     };
     for (const auto& c : cases) {

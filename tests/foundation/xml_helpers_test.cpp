@@ -116,7 +116,8 @@ TEST(XmlAttributes, SetChangesAnExistingAttributeOrAppendsOneAtTheEnd) {
     ASSERT_TRUE(gf_setStringAttribute(stand, "type", "GATE"));
     ASSERT_TRUE(gf_appendStringAttribute(stand, "heading", std::string("270")));
     std::string order;
-    for (pugi::xml_attribute attribute : stand.attributes()) order += std::string(attribute.name()) + "=" + attribute.value() + ";";
+    for (pugi::xml_attribute attribute : stand.attributes())
+        order += std::string(attribute.name()) + "=" + attribute.value() + ";";
     EXPECT_EQ(order, "name=B2;type=GATE;heading=270;");
 }
 
@@ -142,7 +143,7 @@ const char* const parameterFile = R"(<root><parameters>
 TEST(XmlParameters, SwitchesReadByTheirFirstCharacter) {
     const pugi::xml_document document = parse(parameterFile);
     const std::pair<const char*, bool> cases[] = {
-        {"SWITCH_YES", true}, {"SWITCH_TRUE", true}, {"SWITCH_ONE", true},     {"SWITCH_ZERO", false},
+        {"SWITCH_YES", true}, {"SWITCH_TRUE", true},   {"SWITCH_ONE", true},     {"SWITCH_ZERO", false},
         {"SWITCH_NO", false}, {"SWITCH_EMPTY", false}, {"SWITCH_MISSING", false}};
     for (const auto& [key, expected] : cases) EXPECT_EQ(gf_findBoolParameter(document, key), expected) << key;
     EXPECT_EQ(gf_findBoolParameter(document, "switch_yes"), std::nullopt);
@@ -165,9 +166,9 @@ TEST(XmlParameters, TextsReadUnchangedAndMissingValueIsEmpty) {
 }
 
 TEST(XmlParameters, OldLayoutWithoutRootIsReadButParametersOutsideRootAreNot) {
-    EXPECT_EQ(gf_findIntParameter(parse("<parameters><parameter name=\"RANGE\" value=\"9\"/></parameters>"), "RANGE"), 9);
-    const pugi::xml_document mixed = parse(
-        "<root/><parameters><parameter name=\"RANGE\" value=\"9\"/></parameters>");
+    EXPECT_EQ(gf_findIntParameter(parse("<parameters><parameter name=\"RANGE\" value=\"9\"/></parameters>"), "RANGE"),
+              9);
+    const pugi::xml_document mixed = parse("<root/><parameters><parameter name=\"RANGE\" value=\"9\"/></parameters>");
     EXPECT_EQ(gf_findIntParameter(mixed, "RANGE"), std::nullopt);
     EXPECT_EQ(gf_findIntParameter(parse("<other/>"), "RANGE"), std::nullopt);
 }

@@ -1,6 +1,5 @@
 // The <meta> header: what gf_writeMeta writes and which headers gf_readMeta accepts.
 #include "foundation/meta_info.h"
-
 #include "foundation/time_texts.h"
 #include "support/scratch_folder.h"
 
@@ -103,11 +102,11 @@ TEST_F(MetaTest, AcceptanceNeedsASimulatorEntryUnlessWaived) {
 }
 
 TEST_F(MetaTest, FirstEntryOfANameCountsAndOddEntriesAreSkipped) {
-    const pugi::xml_document document = withInfos(
-        R"(<info name="version" value="1.0"/><info name="version" value="2.0"/>)"
-        R"(<info value="nameless"/><info name="other" value="x"/><info name="sim" value="abc"/>)"
-        R"(<info name="sim" value="3"/><info name="MSFS" value="2020"/><info name="P3D"/>)" + copyright +
-        R"(<info name="copyright" value=""/>)");
+    const pugi::xml_document document =
+        withInfos(R"(<info name="version" value="1.0"/><info name="version" value="2.0"/>)"
+                  R"(<info value="nameless"/><info name="other" value="x"/><info name="sim" value="abc"/>)"
+                  R"(<info name="sim" value="3"/><info name="MSFS" value="2020"/><info name="P3D"/>)" +
+                  copyright + R"(<info name="copyright" value=""/>)");
     const std::optional<MetaInfo> read = gf_readMeta(document, false);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->version, "1.0");

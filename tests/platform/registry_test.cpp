@@ -27,15 +27,16 @@ protected:
 };
 
 TEST_F(RegistryTest, ReadsStringValuesOfAKeyIgnoringCaseCommentsAndOtherKeys) {
-    write("; written by hand\r\n"
-          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v5]\r\n"
-          "SetupPath=D:\\P3D v5\\\r\n"
-          "# another comment\n"
-          "Empty=\n"
-          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
-          "SetupPath=wrong\n"
-          "[hkey_local_machine\\software\\lockheed martin\\prepar3d v6\\]\n"
-          "setuppath=/opt/p3d v6/é=x\n");
+    write(
+        "; written by hand\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v5]\r\n"
+        "SetupPath=D:\\P3D v5\\\r\n"
+        "# another comment\n"
+        "Empty=\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+        "SetupPath=wrong\n"
+        "[hkey_local_machine\\software\\lockheed martin\\prepar3d v6\\]\n"
+        "setuppath=/opt/p3d v6/é=x\n");
     const auto v5 = registry::gf_openKey(registry::Root::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v5");
     ASSERT_TRUE(v5);
     EXPECT_EQ(registry::gf_readString(*v5, "SetupPath"), std::optional<std::wstring>(L"D:\\P3D v5\\"));

@@ -4,6 +4,7 @@
 #include "platform/text/utf16.h"
 
 #include <gtest/gtest.h>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -24,7 +25,10 @@ TEST(Utf16Conversion, RoundTripsEveryPlane) {
 
 TEST(Utf16Conversion, RefusesUnpairedSurrogates) {
     const std::u16string cases[] = {
-        {0xD800}, {0xDC00}, {u'a', 0xD83D, u'b'}, {0xDEE9, 0xD83D},
+        {0xD800},
+        {0xDC00},
+        {u'a', 0xD83D, u'b'},
+        {0xDEE9, 0xD83D},
     };
     for (const auto& units : cases) EXPECT_THROW(text::gf_utf16ToUtf8(units), text::ConversionError);
     EXPECT_THROW(text::gf_wideToUtf8(std::wstring(1, static_cast<wchar_t>(0x1F6E9))), text::ConversionError);

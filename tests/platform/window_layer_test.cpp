@@ -1,6 +1,7 @@
 // The window layer: null-safe calls, and the recording window with its window thread.
-#include "platform/ui/recording_window.h"
 #include "platform/ui/window_layer.h"
+
+#include "platform/ui/recording_window.h"
 
 #include <gtest/gtest.h>
 

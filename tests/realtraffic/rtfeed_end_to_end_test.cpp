@@ -1,9 +1,9 @@
 // End to end: tarnwick-rtfeed as its own process plays RealTraffic against the program's traffic
 // reader, QNH reader and TCP server, all on loopback with ephemeral ports.
+#include "aircraftdata/code_pools.h"
 #include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/startup_worker.h"
-#include "aircraftdata/code_pools.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/net/port_override.h"
 #include "platform/net/tcp_socket.h"
@@ -140,16 +140,20 @@ protected:
 };
 
 TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgram) {
-    const fs::path traffic = write("feed.rtf", "# three aircraft around Schiphol\n"
-                                               "0 " + trafficLine({{1, "4736262"}, {14, "1766318400.00"}}) + "\n" +
-                                               "0.5 " +
-                                               trafficLine({{1, "4736263"}, {9, "TRA5678"}, {11, "PH-HZA"},
-                                                            {10, "B737"}, {4, "4000"}, {20, "-1"},
-                                                            {14, "1766318401.00"}}) +
-                                               "\n" + "1 " +
-                                               trafficLine({{1, "4736264"}, {9, "EZY12"}, {11, "G-EZAB"},
-                                                            {12, "LGW"}, {14, "1766318402.50"}}) +
-                                               "\n");
+    const fs::path traffic = write(
+        "feed.rtf",
+        "# three aircraft around Schiphol\n"
+        "0 " +
+            trafficLine({{1, "4736262"}, {14, "1766318400.00"}}) + "\n" + "0.5 " +
+            trafficLine({{1, "4736263"},
+                         {9, "TRA5678"},
+                         {11, "PH-HZA"},
+                         {10, "B737"},
+                         {4, "4000"},
+                         {20, "-1"},
+                         {14, "1766318401.00"}}) +
+            "\n" + "1 " +
+            trafficLine({{1, "4736264"}, {9, "EZY12"}, {11, "G-EZAB"}, {12, "LGW"}, {14, "1766318402.50"}}) + "\n");
     // 1021 hPa first, then hundredths of inches of mercury: 3005 x 0.33865307 gives 1018.
     const fs::path weather = write("weather.txt", "0 {\"QNH\": 1021}\n1.2 {\"QNH\": 3005}\n");
     const fs::path recorded = folder.path() / "server_lines.txt";
@@ -164,11 +168,11 @@ TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgra
     EXPECT_EQ(trafficReader.boundPort.load(), trafficPort);
     EXPECT_EQ(qnhReader.boundPort.load(), weatherPort);
 
-    child = platform::gf_startProcess(rtfeedProgram,
-                                      {"--traffic", traffic.string(), "--weather", weather.string(), "--speed", "20",
-                                       "--record", recorded.string(), "--tcp-port", settings::PORT_NUMBER.value.load(),
-                                       "--duration", "20"},
-                                      (folder.path() / "rtfeed_out.txt").string());
+    child = platform::gf_startProcess(
+        rtfeedProgram,
+        {"--traffic", traffic.string(), "--weather", weather.string(), "--speed", "20", "--record", recorded.string(),
+         "--tcp-port", settings::PORT_NUMBER.value.load(), "--duration", "20"},
+        (folder.path() / "rtfeed_out.txt").string());
     ASSERT_TRUE(child) << "cannot start " << rtfeedProgram;
     ASSERT_EQ(contact.wait_for(5s), std::future_status::ready) << "the stand-in did not connect";
     contact.get();

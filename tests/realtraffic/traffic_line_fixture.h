@@ -19,10 +19,10 @@ namespace testing_support {
 
 // An airborne B738 on approach, 10 NM south-west of Schiphol, 36 fields.
 inline std::vector<std::string> baseTrafficFields() {
-    return {"RTTFC", "4736262", "52.21518", "4.55119", "2583",     "-800",     "0",     "57.0",  "160.0",
-            "KLM1234", "B738", "PH-BXA",   "LHR",     "AMS",       "1766318400.00", "X2", "KL1234", "adsb_icao",
-            "2658",  "165",     "168",      "0.254",   "0.00",      "0.0",      "55.9",  "57.4",  "-800",
-            "none",  "A3",      "1012.8",   "2000",    "57.4",      "0.1",      "-19.6", "240",   "14"};
+    return {"RTTFC",   "4736262", "52.21518", "4.55119", "2583", "-800",          "0",     "57.0",   "160.0",
+            "KLM1234", "B738",    "PH-BXA",   "LHR",     "AMS",  "1766318400.00", "X2",    "KL1234", "adsb_icao",
+            "2658",    "165",     "168",      "0.254",   "0.00", "0.0",           "55.9",  "57.4",   "-800",
+            "none",    "A3",      "1012.8",   "2000",    "57.4", "0.1",           "-19.6", "240",    "14"};
 }
 
 inline std::string joinFields(const std::vector<std::string>& fields) {

@@ -44,7 +44,10 @@ std::string logLineOf(const std::string& pattern, const std::string& line) {
 }
 
 const LineCase lineCases[] = {
-    {"base line fills every field", {}, Setup::none, std::nullopt,
+    {"base line fills every field",
+     {},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_EQ(r.hexid, 4736262u);
          EXPECT_DOUBLE_EQ(r.recordTime, baseStamp);
@@ -69,43 +72,75 @@ const LineCase lineCases[] = {
          EXPECT_EQ(gf_modelCode(r.identity.ids.modelId), "B738");
          EXPECT_EQ(r.identity.ids.airlineId, 0);
      }},
-    {"roll in degrees becomes negated radians", {{23, "12.5"}}, Setup::none, std::nullopt,
+    {"roll in degrees becomes negated radians",
+     {{23, "12.5"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_DOUBLE_EQ(r.position.roll, -12.5 * degree);
          EXPECT_TRUE(r.position.rollValid);
      }},
-    {"roll of -1 is no roll", {{23, "-1"}}, Setup::none, std::nullopt,
+    {"roll of -1 is no roll",
+     {{23, "-1"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_FALSE(r.position.rollValid); }},
-    {"true heading 0 is a full turn and a zero track follows it", {{25, "0"}, {7, "0"}}, Setup::none, std::nullopt,
+    {"true heading 0 is a full turn and a zero track follows it",
+     {{25, "0"}, {7, "0"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_DOUBLE_EQ(r.position.trueHeading, 6.283185307179586);
          EXPECT_TRUE(r.position.headingValid);
          EXPECT_DOUBLE_EQ(r.position.track, 360);
      }},
-    {"empty track takes the true heading", {{7, ""}, {25, "90"}}, Setup::none, std::nullopt,
+    {"empty track takes the true heading",
+     {{7, ""}, {25, "90"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_NEAR(r.position.track, 90, 1e-9); }},
-    {"negative true heading is not valid and the track falls back to 0", {{7, ""}, {25, "-5"}}, Setup::none,
+    {"negative true heading is not valid and the track falls back to 0",
+     {{7, ""}, {25, "-5"}},
+     Setup::none,
      std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_FALSE(r.position.headingValid);
          EXPECT_FALSE(r.position.adsb);
          EXPECT_DOUBLE_EQ(r.position.track, 0);
      }},
-    {"other sources leave the heading unread", {{17, "mlat"}, {25, "junk"}}, Setup::none, std::nullopt,
+    {"other sources leave the heading unread",
+     {{17, "mlat"}, {25, "junk"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_FALSE(r.position.headingValid);
          EXPECT_FALSE(r.position.adsb);
      }},
     {"true heading above 360 fails", {{25, "361"}}, Setup::none, "trueheading: 361.00"},
-    {"missing TAS at 2000 ft", {{20, "-1"}, {4, "2000"}}, Setup::none, std::nullopt,
+    {"missing TAS at 2000 ft",
+     {{20, "-1"}, {4, "2000"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.trueAirspeed, 180); }},
-    {"missing TAS at 3000 ft", {{20, "-1"}, {4, "3000"}}, Setup::none, std::nullopt,
+    {"missing TAS at 3000 ft",
+     {{20, "-1"}, {4, "3000"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.trueAirspeed, 220); }},
-    {"missing TAS at 10000 ft", {{20, "-1"}, {4, "10000"}}, Setup::none, std::nullopt,
+    {"missing TAS at 10000 ft",
+     {{20, "-1"}, {4, "10000"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.trueAirspeed, 250); }},
-    {"missing TAS at 20000 ft", {{20, "-1"}, {4, "20000"}}, Setup::none, std::nullopt,
+    {"missing TAS at 20000 ft",
+     {{20, "-1"}, {4, "20000"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.trueAirspeed, 350); }},
-    {"missing TAS above 20000 ft", {{20, "-1"}, {4, "25000"}}, Setup::none, std::nullopt,
+    {"missing TAS above 20000 ft",
+     {{20, "-1"}, {4, "25000"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.trueAirspeed, 430); }},
     {"slow and low is on the ground, dropped without a park airport", with(onApron, {{4, "400"}, {8, "30"}}),
      Setup::none, ""},
@@ -119,32 +154,54 @@ const LineCase lineCases[] = {
     {"on the ground 10 NM from the park airport is dropped", {{4, "-25"}, {8, "14"}}, Setup::parkAirport, ""},
     {"slow above 14000 ft is on the ground too", with(onApron, {{4, "15000"}, {8, "20"}}), Setup::parkAirport,
      std::nullopt, [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.altitude, 0); }},
-    {"without a park elevation 30 ft at 100 kt is airborne", {{4, "30"}, {8, "100"}}, Setup::none, std::nullopt,
+    {"without a park elevation 30 ft at 100 kt is airborne",
+     {{4, "30"}, {8, "100"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.altitude, 30); }},
     {"near the park elevation 30 ft at 100 kt is on the ground", with(onApron, {{4, "30"}, {8, "100"}}),
      Setup::parkElevationZero, ""},
-    {"60 ft above the park elevation at 100 kt is airborne", {{4, "60"}, {8, "100"}}, Setup::parkElevationZero,
-     std::nullopt, [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.altitude, 60); }},
+    {"60 ft above the park elevation at 100 kt is airborne",
+     {{4, "60"}, {8, "100"}},
+     Setup::parkElevationZero,
+     std::nullopt,
+     [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.altitude, 60); }},
     {"airborne only drops 140 ft without a park airport", {{4, "140"}}, Setup::airborneOnly, ""},
-    {"airborne only takes 140 ft above a park airport at -11 ft", {{4, "140"}}, Setup::airborneOnlyWithPark,
+    {"airborne only takes 140 ft above a park airport at -11 ft",
+     {{4, "140"}},
+     Setup::airborneOnlyWithPark,
      std::nullopt},
     {"id 10000 belongs to static aircraft", {{1, "10000"}}, Setup::none, ""},
-    {"id 10001 is live", {{1, "10001"}}, Setup::none, std::nullopt,
+    {"id 10001 is live",
+     {{1, "10001"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_EQ(r.hexid, 10001u); }},
-    {"id 4294967295 is the largest", {{1, "4294967295"}}, Setup::none, std::nullopt,
+    {"id 4294967295 is the largest",
+     {{1, "4294967295"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_EQ(r.hexid, 4294967295u); }},
     {"id digits stop at the first letter", {{1, "12ab"}}, Setup::none, ""},
     {"id without digits fails", {{1, "x12"}}, Setup::none, "hexid incorrectx12"},
     {"id above 32 bits fails", {{1, "4294967296"}}, Setup::none, "hexid incorrect4294967296"},
     {"id of many digits fails", {{1, "184467440737095516161"}}, Setup::none, "hexid incorrect184467440737095516161"},
-    {"position at the null island fails", {{2, "0.00005"}, {3, "-0.00003"}}, Setup::none,
+    {"position at the null island fails",
+     {{2, "0.00005"}, {3, "-0.00003"}},
+     Setup::none,
      "invalid lalo: 0.000050,-0.000030"},
     {"latitude beyond the pole fails", {{2, "90.5"}}, Setup::none, "invalid lalo: 90.500000,4.551190"},
     {"out of range is dropped and still moves the time", {{2, "55.0"}}, Setup::none, ""},
     {"registration of 13 characters is dropped", {{11, "ABCDEFGHIJKLM"}}, Setup::none, ""},
-    {"registration null is empty", {{11, "null"}}, Setup::none, std::nullopt,
+    {"registration null is empty",
+     {{11, "null"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_EQ(r.identity.registration, ""); }},
-    {"callsign with an at sign is emptied", {{9, "KL@1"}}, Setup::none, std::nullopt,
+    {"callsign with an at sign is emptied",
+     {{9, "KL@1"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_EQ(r.identity.callsign, ""); }},
     {"no callsign and no registration is dropped", {{9, "KL@1"}, {11, "null"}}, Setup::none, ""},
     {"placeholder callsign is dropped", {{9, "ERARMTR1"}}, Setup::none, ""},
@@ -152,15 +209,24 @@ const LineCase lineCases[] = {
     {"type of five characters is dropped", {{10, "B7378"}}, Setup::none, ""},
     {"type null is dropped", {{10, "null"}}, Setup::none, ""},
     {"category C1 is dropped", {{28, "C1"}}, Setup::none, ""},
-    {"origin null is empty", {{12, "null"}}, Setup::none, std::nullopt,
+    {"origin null is empty",
+     {{12, "null"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_TRUE(r.identity.origin.isEmpty()); }},
-    {"lower-case destination is raised", {{13, "ams"}}, Setup::none, std::nullopt,
+    {"lower-case destination is raised",
+     {{13, "ams"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_EQ(r.identity.destination.toString(), "AMS"); }},
     {"empty origin fails", {{12, ""}}, Setup::none, "FixedCode: invalid string (length/charset)"},
     {"four-character destination fails", {{13, "EHAM"}}, Setup::none, "FixedCode: invalid string (length/charset)"},
     {"unreadable time stamp fails and keeps the time", {{14, "soon"}}, Setup::none, "timestamp:soon", {}, 0.0},
     {"time stamp null fails", {{14, "null"}}, Setup::none, "timestamp:null", {}, 0.0},
-    {"trailing text after a number is ignored", {{8, "160kt"}}, Setup::none, std::nullopt,
+    {"trailing text after a number is ignored",
+     {{8, "160kt"}},
+     Setup::none,
+     std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.groundSpeed, 160); }},
     {"empty ground speed fails", {{8, ""}}, Setup::none, "gs:"},
     {"unreadable altitude names the datagram", {{4, "high"}}, Setup::none, "altitude high incorrect, from: {line}"},
@@ -181,7 +247,12 @@ const LineCase lineCases[] = {
     {"NaN TAS fails", {{20, "nan"}}, Setup::none, "TAS incorrectnan"},
     {"NaN true heading fails", {{25, "nan"}}, Setup::none, "trueheading:nan"},
     {"control characters are replaced in the log", {{1, "x\x1b[2J\r"}}, Setup::none, "hexid incorrectx?[2J?"},
-    {"control characters are replaced in stored texts", {{9, "KL\x1b" "1"}, {11, "PH\nBXA"}}, Setup::none,
+    {"control characters are replaced in stored texts",
+     {{9,
+       "KL\x1b"
+       "1"},
+      {11, "PH\nBXA"}},
+     Setup::none,
      std::nullopt,
      [](const TrafficRecord& r) {
          EXPECT_EQ(r.identity.callsign, "KL?1");
@@ -194,14 +265,21 @@ TEST_F(TrafficLineTest, LinesBecomeRecordsOrAreDroppedAsTheTableSays) {
         SCOPED_TRACE(c.name);
         SetUp();
         switch (c.setup) {
-        case Setup::none: break;
-        case Setup::parkAirport: gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0}); break;
-        case Setup::parkElevationZero: reader.setParkElevation(0.0); break;
-        case Setup::airborneOnly: settings::AIRBORNE_ONLY.value = true; break;
-        case Setup::airborneOnlyWithPark:
-            settings::AIRBORNE_ONLY.value = true;
-            gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
-            break;
+            case Setup::none:
+                break;
+            case Setup::parkAirport:
+                gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
+                break;
+            case Setup::parkElevationZero:
+                reader.setParkElevation(0.0);
+                break;
+            case Setup::airborneOnly:
+                settings::AIRBORNE_ONLY.value = true;
+                break;
+            case Setup::airborneOnlyWithPark:
+                settings::AIRBORNE_ONLY.value = true;
+                gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
+                break;
         }
         const std::string line = trafficLine(c.fields);
         feed(line);
@@ -283,7 +361,7 @@ TEST(TrafficTypesTest, AircraftTestsFollowTypeAndCategory) {
         const char* category;
         bool aircraft;
     };
-    const Row rows[] = {{"B738", "A3", true}, {"", "A3", false},   {"null", "A3", false}, {"B738", "B1", false},
+    const Row rows[] = {{"B738", "A3", true},  {"", "A3", false},     {"null", "A3", false}, {"B738", "B1", false},
                         {"B738", "B2", false}, {"B738", "B4", false}, {"B738", "C2", false}, {"B738", "B3", true},
                         {"GND", "A0", false},  {"TWR", "", false},    {"SHIP", "", false},   {"A3205", "", false},
                         {"BALL", "", false},   {"C172", "", true}};

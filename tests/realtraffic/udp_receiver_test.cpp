@@ -101,10 +101,12 @@ protected:
     // A marker datagram that the loop has taken proves everything sent before has been seen.
     void sync(Sender& sender, std::uint16_t port, const std::string& marker) {
         sender.send(marker, port);
-        ASSERT_TRUE(waitUntil([&] {
-            const auto taken = receiver.takenNow();
-            return !taken.empty() && taken.back() == marker;
-        }, kArrival));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto taken = receiver.takenNow();
+                return !taken.empty() && taken.back() == marker;
+            },
+            kArrival));
     }
 
     std::string logBody() { return testing_support::closeAndReadLogBody(folder.path()); }

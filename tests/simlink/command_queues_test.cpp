@@ -13,8 +13,7 @@ class CommandQueuesTest : public LinkTest {
 protected:
     // Connected, with the user aircraft's id known (1 in the stand-in) and two AI objects made.
     std::vector<Step> connectedWithObjects() {
-        return {connected(),
-                act([] {
+        return {connected(), act([] {
                     UserAircraftState ignored;
                     gf_requestUserPosition(ignored);
                     gf_queueAiCreation(creation(0x4B0001, "KLM1"));
@@ -30,7 +29,8 @@ protected:
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> transmitted() {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> events;
-        for (const auto& call : journal->of(CallKind::TransmitClientEvent)) events.emplace_back(call.eventId, call.value);
+        for (const auto& call : journal->of(CallKind::TransmitClientEvent))
+            events.emplace_back(call.eventId, call.value);
         return events;
     }
 };
@@ -46,9 +46,8 @@ TEST_F(CommandQueuesTest, AFrameSendsCreationsWithTheirPacketIdsAndPosesOnlyAbov
     steps.push_back(frames(1));
     steps.push_back(pass());
     double movedLatitude = 0.0;
-    steps.push_back(act([&] {
-        sim->inspect([&](simhost::SimWorld& world) { movedLatitude = world.objects.at(3).latitude; });
-    }));
+    steps.push_back(
+        act([&] { sim->inspect([&](simhost::SimWorld& world) { movedLatitude = world.objects.at(3).latitude; }); }));
     steps.push_back(frames(1));  // no swap in between: nothing more
     steps.push_back(pass());
     run(steps);
@@ -86,9 +85,9 @@ TEST_F(CommandQueuesTest, EventsGoInQueueOrderAndFlapsSitBetweenTwoReleases) {
     steps.push_back(pass());
     run(steps);
 
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{
-        {208, 1}, {207, 0}, {211, 1}, {209, 0}, {210, 1}, {213, 0}, {212, 1},
-        {221, 0}, {218, 8000}, {222, 0}, {208, 0}, {212, 1}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{208, 1},    {207, 0}, {211, 1}, {209, 0},
+                                                                        {210, 1},    {213, 0}, {212, 1}, {221, 0},
+                                                                        {218, 8000}, {222, 0}, {208, 0}, {212, 1}};
     EXPECT_EQ(transmitted(), expected);
     // Release, flaps, release: the calls around the flaps event.
     std::vector<CallKind> aroundFlaps;
@@ -231,9 +230,10 @@ TEST_F(CommandQueuesTest, AFailedCreationEndsTheRunWithSimConnectError) {
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simConnectError);
     EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 9);
     const auto log = logLines();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "==> ! Simcon call to create ac in sim failed, hexid:4915201, liv: 'Demo Livery', callsign: KLM1)"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(),
+                  "==> ! Simcon call to create ac in sim failed, hexid:4915201, liv: 'Demo Livery', callsign: KLM1)"),
+        log.end());
 }
 
 }  // namespace

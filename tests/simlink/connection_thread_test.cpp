@@ -1,7 +1,6 @@
 // The connection thread against the in-process stand-in: opening with retries, the version
 // check, the run state, binding of created objects, exceptions, and the errors that end it.
 #include "link_fixture.h"
-
 #include "tools/simhost/scenario.h"
 
 namespace {
@@ -157,7 +156,8 @@ TEST_F(ConnectionThreadTest, ACreatedLiveAircraftIsReleasedFrozenAndReported) {
         if (call.kind == CallKind::AICreateNonATCAircraft) created = true;
         if (!created || call.objectId != 2) continue;
         if (call.kind == CallKind::AIReleaseControl) afterCreate.emplace_back(call.kind, call.requestId);
-        if (call.kind == CallKind::TransmitClientEvent) afterCreate.emplace_back(call.kind, call.eventId * 10 + call.value);
+        if (call.kind == CallKind::TransmitClientEvent)
+            afterCreate.emplace_back(call.kind, call.eventId * 10 + call.value);
     }
     EXPECT_EQ(afterCreate, (std::vector<std::pair<CallKind, std::uint32_t>>{{CallKind::AIReleaseControl, 103},
                                                                             {CallKind::TransmitClientEvent, 2151},
@@ -215,7 +215,8 @@ TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAs
     const auto log = logLines();
     std::size_t spawned = 0;
     for (const auto& line : log)
-        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:")) ++spawned;
+        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:"))
+            ++spawned;
     EXPECT_EQ(spawned, 1u);
 }
 

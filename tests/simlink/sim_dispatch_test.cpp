@@ -1,8 +1,8 @@
 // The dispatch's answers to the simulator's exceptions and to messages it does not know, and a
 // client event that cannot be sent, handed over as the connection thread would.
-#include "link_fixture.h"
-
 #include "simlink/sim_dispatch.h"
+
+#include "link_fixture.h"
 
 #include <cstring>
 

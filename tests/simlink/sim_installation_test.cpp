@@ -1,9 +1,9 @@
 // Detection of the Prepar3D installation from the registry, and the major version in use.
-#include "link_fixture.h"
+#include "simlink/sim_installation.h"
 
 #include "foundation/parameter_file.h"
 #include "foundation/user_error.h"
-#include "simlink/sim_installation.h"
+#include "link_fixture.h"
 #include "support/scoped_env.h"
 
 #include <optional>
@@ -65,8 +65,8 @@ TEST_F(SimInstallationTest, NoPathGivesError151UnlessALiveryOrAirportFolderIsSet
         bool folderSet;
         bool fails;
     };
-    for (const Case& c : {Case{"", false, true}, Case{"", true, false},
-                          Case{std::string(v5Key) + "Other=x\n", false, true}}) {
+    for (const Case& c :
+         {Case{"", false, true}, Case{"", true, false}, Case{std::string(v5Key) + "Other=x\n", false, true}}) {
         SCOPED_TRACE(c.registry);
         registryWith(c.registry);
         gf_resetMessageLine();

@@ -3,7 +3,6 @@
 // (lights, gear, flaps, throttle, engines) and removed, and the link outlives the stand-in's
 // going away; the stand-in's trace shows it all.
 #include "link_fixture.h"
-
 #include "platform/process/child_process.h"
 #include "platform/simconnect/tcp_transport.h"
 #include "simlink/sim_ids.h"
@@ -62,11 +61,11 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     const fs::path portFile = dir / "port", tracePath = dir / "trace.jsonl";
     const std::string simhostProgram =
         testing_support::toolProgram("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost");
-    auto child = platform::gf_startProcess(simhostProgram,
-                                           {"--port", "0", "--port-file", portFile.string(), "--scenario",
-                                            (dir / "scenario.json").string(), "--trace", tracePath.string(),
-                                            "--duration", "60"},
-                                           (dir / "out.txt").string());
+    auto child =
+        platform::gf_startProcess(simhostProgram,
+                                  {"--port", "0", "--port-file", portFile.string(), "--scenario",
+                                   (dir / "scenario.json").string(), "--trace", tracePath.string(), "--duration", "60"},
+                                  (dir / "out.txt").string());
     ASSERT_TRUE(child) << simhostProgram;
     ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, kStandInWait));
     const auto port = static_cast<std::uint16_t>(std::stoi(ScratchFolder::read(portFile)));
@@ -76,16 +75,21 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     gf_startSimClient();
     ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, kStandInWait));
     UserAircraftState state;
-    ASSERT_TRUE(waitUntil([&] {
-        gf_requestUserPosition(state);
-        return gf_userPositionKnown(state) && userObjectId.load() != 0;
-    }, kStandInWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            gf_requestUserPosition(state);
+            return gf_userPositionKnown(state) && userObjectId.load() != 0;
+        },
+        kStandInWait));
     EXPECT_NEAR(state.latitude, 47.4581, 0.01);
     const UserAircraftState first = state;
-    ASSERT_TRUE(waitUntil([&] {
-        gf_requestUserPosition(state);
-        return state.latitude > first.latitude + 0.0005;
-    }, kStandInWait)) << "the user aircraft's position did not follow its path";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            gf_requestUserPosition(state);
+            return state.latitude > first.latitude + 0.0005;
+        },
+        kStandInWait))
+        << "the user aircraft's position did not follow its path";
     EXPECT_NEAR(state.longitude, 8.5555, 1e-6);
     EXPECT_NEAR(state.altitude, 3000.0, 1.0);
     EXPECT_GT(state.groundSpeed, 100.0);
@@ -93,10 +97,12 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
 
     // The tail number comes back cut to six characters and is still bound.
     gf_queueAiCreation(creation(0x4B1234, "SWR123X"));
-    ASSERT_TRUE(waitUntil([&] {
-        requestAircraftInRange();
-        return postedOf(SimMessageType::liveCreated).has_value();
-    }, kStandInWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            requestAircraftInRange();
+            return postedOf(SimMessageType::liveCreated).has_value();
+        },
+        kStandInWait));
     const std::uint32_t object = postedOf(SimMessageType::liveCreated)->objectId;
     EXPECT_GT(object, userObjectId.load());
 
@@ -111,10 +117,13 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     gf_queueEvent(object, sim_id::throttleSet, 16383);
     gf_queueEngineStart(object);
     std::optional<nlohmann::json> pose;
-    ASSERT_TRUE(waitUntil([&] {
-        pose = lastPoseOf(tracePath, object);
-        return pose && pose->at("engines").get<bool>() && !pose->at("gearDown").get<bool>();
-    }, kStandInWait)) << "the object's configuration never showed in the trace";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pose = lastPoseOf(tracePath, object);
+            return pose && pose->at("engines").get<bool>() && !pose->at("gearDown").get<bool>();
+        },
+        kStandInWait))
+        << "the object's configuration never showed in the trace";
     EXPECT_EQ(pose->at("lights").get<std::int64_t>(),
               simhost::kLightNav | simhost::kLightBeacon | simhost::kLightLanding | simhost::kLightStrobe);
     EXPECT_NEAR(pose->at("flapsPct").get<double>(), 50.0, 0.1);
@@ -152,11 +161,11 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     EXPECT_TRUE(moved);
     EXPECT_TRUE(removed);
     // The freezes of the binding, then the configuration in queue order.
-    EXPECT_EQ(events, (std::vector<std::string>{"FREEZE_LATITUDE_LONGITUDE_SET", "FREEZE_ALTITUDE_SET",
-                                                "FREEZE_ATTITUDE_SET", "NAV_LIGHTS_SET", "BEACON_LIGHTS_SET",
-                                                "LANDING_LIGHTS_SET", "TAXI_LIGHTS_SET", "STROBES_SET",
-                                                "LOGO_LIGHTS_SET", "CABIN_LIGHTS_SET", "GEAR_SET", "FLAPS_SET",
-                                                "THROTTLE_SET", "ENGINE_AUTO_START"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"FREEZE_LATITUDE_LONGITUDE_SET", "FREEZE_ALTITUDE_SET", "FREEZE_ATTITUDE_SET",
+                                        "NAV_LIGHTS_SET", "BEACON_LIGHTS_SET", "LANDING_LIGHTS_SET", "TAXI_LIGHTS_SET",
+                                        "STROBES_SET", "LOGO_LIGHTS_SET", "CABIN_LIGHTS_SET", "GEAR_SET", "FLAPS_SET",
+                                        "THROTTLE_SET", "ENGINE_AUTO_START"}));
     ASSERT_GE(userLatitudes.size(), 2u);
     EXPECT_GT(userLatitudes.back(), userLatitudes.front());
 }

@@ -1,7 +1,7 @@
 // The timer period held around the 1 ms loops is given back however the loop is left.
-#include "link_fixture.h"
-
 #include "simlink/time_period_guard.h"
+
+#include "link_fixture.h"
 
 #include <stdexcept>
 
@@ -16,8 +16,7 @@ TEST(TimePeriodGuard, EndsItsPeriodWhenTheScopeEndsEvenThroughAnException) {
         EXPECT_TRUE(guard.active);
         EXPECT_EQ(timer::gf_periodsBegun(), 1);
         throw std::runtime_error("loop left");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(timer::gf_periodsBegun(), 0);
 }
 

@@ -1,10 +1,9 @@
 // The user aircraft's replies as the dispatch hands them over: state, jumps, the simulator's
 // clock, the per-second beat, the title, the wingspan from the ATC MODEL, and the stand.
-#include "link_fixture.h"
-
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/wingspan_table.h"
 #include "foundation/user_error.h"
+#include "link_fixture.h"
 #include "platform/simconnect/data_block.h"
 #include "simlink/sim_dispatch.h"
 
@@ -91,8 +90,8 @@ TEST_F(UserAircraftTest, AJumpOfMoreThanTenMilesStopsTheRunWithNewFlight) {
         bool stops;
     };
     // 1/60 degree of latitude is one nautical mile.
-    for (const Case c : {Case{47.0, 47.0 + 10.1 / 60.0, true}, Case{47.0, 47.0 + 9.9 / 60.0, false},
-                         Case{0.0, 47.0, false}}) {
+    for (const Case c :
+         {Case{47.0, 47.0 + 10.1 / 60.0, true}, Case{47.0, 47.0 + 9.9 / 60.0, false}, Case{0.0, 47.0, false}}) {
         SCOPED_TRACE(c.secondLat);
         gf_resetRunControl();
         gf_resetUserAircraft();
@@ -148,7 +147,8 @@ TEST_F(UserAircraftTest, TitleIsCutTo48CharactersAndLoggedOnlyWhenItChanges) {
         EXPECT_EQ(simLinkDisplay.userTitleText, std::string(48, 'T'));
     }
     const auto log = logLines();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: " + std::string(48, 'T')), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: " + std::string(48, 'T')),
+              1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "! Title of your aircraft is empty?"), 1);
 }
 
@@ -183,8 +183,7 @@ TEST_F(UserAircraftTest, WingspanComesFromTheTableTheTitleOrIsTheLargest) {
         EXPECT_EQ(shownNotice().empty(), !c.notice);
     }
     const auto log = logLines();
-    for (const auto& c : cases)
-        EXPECT_EQ(std::count(log.begin(), log.end(), "          " + c.report), 1) << c.report;
+    for (const auto& c : cases) EXPECT_EQ(std::count(log.begin(), log.end(), "          " + c.report), 1) << c.report;
 }
 
 TEST_F(UserAircraftTest, AnEmptyAtcModelIsUserError71) {
@@ -197,7 +196,8 @@ TEST_F(UserAircraftTest, AnEmptyAtcModelIsUserError71) {
 }
 
 TEST_F(UserAircraftTest, TheStandShowsWhileOnItAndIsHandedToTheWorkerWhenTheFlightEnds) {
-    gf_setUserStandNameSource([](const LatLon& p) { return p.lat > 47.45 && p.lat < 47.46 ? std::string("E24") : std::string(); });
+    gf_setUserStandNameSource(
+        [](const LatLon& p) { return p.lat > 47.45 && p.lat < 47.46 ? std::string("E24") : std::string(); });
     dispatch(stateReply(47.4581, 8.5555));
     EXPECT_EQ(gf_userStandName(), "E24");
     dispatch(onGroundReply(1));

@@ -97,10 +97,14 @@ TEST(AircraftRecordsTest, LiveAircraftMoveWithTheirStreamsWhenTheListGrows) {
 
 TEST(AircraftRecordsTest, StateNames) {
     const std::pair<FlightState, const char*> flight[] = {
-        {FlightState::pushing_back, "pushing_back"}, {FlightState::pushed_back, "pushed_back"},
-        {FlightState::taxi, "taxi"},                 {FlightState::take_off, "take_off"},
-        {FlightState::flying, "flying"},             {FlightState::parking, "parking"},
-        {FlightState::parked, "parked"},             {FlightState::birth, "birth"},
+        {FlightState::pushing_back, "pushing_back"},
+        {FlightState::pushed_back, "pushed_back"},
+        {FlightState::taxi, "taxi"},
+        {FlightState::take_off, "take_off"},
+        {FlightState::flying, "flying"},
+        {FlightState::parking, "parking"},
+        {FlightState::parked, "parked"},
+        {FlightState::birth, "birth"},
     };
     for (const auto& [state, name] : flight) EXPECT_EQ(gf_flightStateName(state), name);
     const std::pair<SimState, const char*> sim[] = {
@@ -132,8 +136,8 @@ TEST(AircraftRecordsTest, MessageLayoutsMatchWhatTheSimulatorLinkExchanges) {
     static_assert(sizeof(AircraftPosition) == 64);
     static_assert(offsetof(PositionCommand, objectId) == 64);
     const std::pair<SimMessageType, int> types[] = {
-        {SimMessageType::liveCreated, 0},   {SimMessageType::staticCreated, 1}, {SimMessageType::objectRemoved, 2},
-        {SimMessageType::groundState, 3},   {SimMessageType::staticCgReply, 4}, {SimMessageType::blocked, 5},
+        {SimMessageType::liveCreated, 0},    {SimMessageType::staticCreated, 1}, {SimMessageType::objectRemoved, 2},
+        {SimMessageType::groundState, 3},    {SimMessageType::staticCgReply, 4}, {SimMessageType::blocked, 5},
         {SimMessageType::creationFailed, 6},
     };
     for (const auto& [type, value] : types) EXPECT_EQ(static_cast<int>(type), value);

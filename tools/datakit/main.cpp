@@ -6,6 +6,6 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return gf_runDatakit(args, std::cout, std::cerr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return gf_runDatakit(args, std::cout, std::cerr);
 }

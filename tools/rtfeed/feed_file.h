@@ -11,14 +11,14 @@ namespace rtfeed {
 enum class FeedKind { Traffic, Weather };
 
 struct TimedLine {
-  double offset = 0.0;  // seconds of replay time
-  std::string text;     // the datagram, exactly as it stands after the offset
-  int lineNumber = 0;
+    double offset = 0.0;  // seconds of replay time
+    std::string text;     // the datagram, exactly as it stands after the offset
+    int lineNumber = 0;
 };
 
 struct FeedFile {
-  std::vector<TimedLine> lines;  // in order of offset; equal offsets keep file order
-  std::vector<std::string> problems;  // "line N: ..." for every line that was left out
+    std::vector<TimedLine> lines;       // in order of offset; equal offsets keep file order
+    std::vector<std::string> problems;  // "line N: ..." for every line that was left out
 };
 
 // A traffic line needs the fields the program reads: 29 or more, comma-separated.

@@ -8,16 +8,16 @@
 namespace rtfeed {
 
 class Reporter {
- public:
-  explicit Reporter(std::ostream& out) : out_(out) {}
-  void line(std::string_view text) {
-    std::lock_guard lock(mutex_);
-    out_ << "tarnwick-rtfeed: " << text << '\n' << std::flush;
-  }
+public:
+    explicit Reporter(std::ostream& out) : out_(out) {}
+    void line(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        out_ << "tarnwick-rtfeed: " << text << '\n' << std::flush;
+    }
 
- private:
-  std::ostream& out_;
-  std::mutex mutex_;
+private:
+    std::ostream& out_;
+    std::mutex mutex_;
 };
 
 }  // namespace rtfeed

@@ -2,93 +2,93 @@
 // messages wait in the session's outbox until the client's dispatch takes them.
 #include "tools/simhost/inprocess_sim.h"
 
+#include "tools/simhost/sim_calls.h"
+
 #include <cmath>
 #include <mutex>
-
-#include "tools/simhost/sim_calls.h"
 
 namespace simhost {
 
 struct InProcessSim::Shared {
-  mutable std::mutex mutex;
-  SimWorld world;
+    mutable std::mutex mutex;
+    SimWorld world;
 };
 
 namespace {
 
 class InProcessTransport final : public simconnect::Transport {
- public:
-  InProcessTransport(std::shared_ptr<InProcessSim::Shared> shared, std::uint32_t session)
-      : shared_(std::move(shared)), session_(session) {}
-  ~InProcessTransport() override { close(); }
+public:
+    InProcessTransport(std::shared_ptr<InProcessSim::Shared> shared, std::uint32_t session)
+        : shared_(std::move(shared)), session_(session) {}
+    ~InProcessTransport() override { close(); }
 
-  bool send(const simconnect::Call& call) override {
-    std::lock_guard lock(shared_->mutex);
-    if (closed_ || ended_) return false;
-    gf_handleCall(shared_->world, session_, call);
-    return true;
-  }
+    bool send(const simconnect::Call& call) override {
+        std::lock_guard lock(shared_->mutex);
+        if (closed_ || ended_) return false;
+        gf_handleCall(shared_->world, session_, call);
+        return true;
+    }
 
-  bool receive(std::vector<simconnect::Recv>& out) override {
-    std::lock_guard lock(shared_->mutex);
-    if (closed_ || ended_) return false;
-    std::vector<simconnect::Recv> messages = gf_takeMessages(shared_->world, session_, ended_);
-    for (auto& message : messages) out.push_back(std::move(message));
-    return !ended_ || !messages.empty();
-  }
+    bool receive(std::vector<simconnect::Recv>& out) override {
+        std::lock_guard lock(shared_->mutex);
+        if (closed_ || ended_) return false;
+        std::vector<simconnect::Recv> messages = gf_takeMessages(shared_->world, session_, ended_);
+        for (auto& message : messages) out.push_back(std::move(message));
+        return !ended_ || !messages.empty();
+    }
 
-  void close() override {
-    std::lock_guard lock(shared_->mutex);
-    if (closed_) return;
-    closed_ = true;
-    gf_closeSession(shared_->world, session_);
-  }
+    void close() override {
+        std::lock_guard lock(shared_->mutex);
+        if (closed_) return;
+        closed_ = true;
+        gf_closeSession(shared_->world, session_);
+    }
 
- private:
-  std::shared_ptr<InProcessSim::Shared> shared_;
-  std::uint32_t session_;
-  bool closed_ = false;
-  bool ended_ = false;
+private:
+    std::shared_ptr<InProcessSim::Shared> shared_;
+    std::uint32_t session_;
+    bool closed_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace
 
 InProcessSim::InProcessSim(Scenario scenario, std::ostream* trace) : shared_(std::make_shared<Shared>()) {
-  gf_initWorld(shared_->world, std::move(scenario), trace);
+    gf_initWorld(shared_->world, std::move(scenario), trace);
 }
 
 simconnect::Connector InProcessSim::connector() const {
-  std::shared_ptr<Shared> shared = shared_;
-  return [shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {
-    std::lock_guard lock(shared->mutex);
-    const auto session = gf_openSession(shared->world, name);
-    if (!session) return nullptr;
-    return std::make_unique<InProcessTransport>(shared, *session);
-  };
+    std::shared_ptr<Shared> shared = shared_;
+    return [shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {
+        std::lock_guard lock(shared->mutex);
+        const auto session = gf_openSession(shared->world, name);
+        if (!session) return nullptr;
+        return std::make_unique<InProcessTransport>(shared, *session);
+    };
 }
 
 void InProcessSim::stepFrames(int frames) {
-  std::lock_guard lock(shared_->mutex);
-  for (int i = 0; i < frames; ++i) gf_stepFrame(shared_->world);
+    std::lock_guard lock(shared_->mutex);
+    for (int i = 0; i < frames; ++i) gf_stepFrame(shared_->world);
 }
 
 void InProcessSim::stepSeconds(double seconds) {
-  stepFrames(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
+    stepFrames(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
 }
 
 void InProcessSim::inspect(const std::function<void(SimWorld&)>& look) const {
-  std::lock_guard lock(shared_->mutex);
-  look(shared_->world);
+    std::lock_guard lock(shared_->mutex);
+    look(shared_->world);
 }
 
 Summary InProcessSim::summary() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->world.summary;
+    std::lock_guard lock(shared_->mutex);
+    return shared_->world.summary;
 }
 
 void InProcessSim::finish() {
-  std::lock_guard lock(shared_->mutex);
-  gf_finishWorld(shared_->world);
+    std::lock_guard lock(shared_->mutex);
+    gf_finishWorld(shared_->world);
 }
 
 }  // namespace simhost

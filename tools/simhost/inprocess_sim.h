@@ -3,34 +3,34 @@
 // and scripted events happen only inside step calls.
 #pragma once
 
+#include "platform/simconnect/transport.h"
+#include "tools/simhost/sim_world.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
 
-#include "platform/simconnect/transport.h"
-#include "tools/simhost/sim_world.h"
-
 namespace simhost {
 
 class InProcessSim {
- public:
-  explicit InProcessSim(Scenario scenario = {}, std::ostream* trace = nullptr);
+public:
+    explicit InProcessSim(Scenario scenario = {}, std::ostream* trace = nullptr);
 
-  // For simconnect::gf_setConnector; the transports keep the world alive.
-  simconnect::Connector connector() const;
+    // For simconnect::gf_setConnector; the transports keep the world alive.
+    simconnect::Connector connector() const;
 
-  void stepFrames(int frames);
-  void stepSeconds(double seconds);  // rounded to whole frames
+    void stepFrames(int frames);
+    void stepSeconds(double seconds);  // rounded to whole frames
 
-  // Runs `look` on the world under its lock.
-  void inspect(const std::function<void(SimWorld&)>& look) const;
-  Summary summary() const;
-  void finish();  // the summary into the trace
+    // Runs `look` on the world under its lock.
+    void inspect(const std::function<void(SimWorld&)>& look) const;
+    Summary summary() const;
+    void finish();  // the summary into the trace
 
-  struct Shared;
+    struct Shared;
 
- private:
-  std::shared_ptr<Shared> shared_;
+private:
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace simhost

@@ -2,10 +2,10 @@
 // exceptions (an exception names the call by its packet id).
 #pragma once
 
-#include <cstdint>
-
 #include "platform/simconnect/call.h"
 #include "tools/simhost/sim_world.h"
+
+#include <cstdint>
 
 namespace simhost {
 

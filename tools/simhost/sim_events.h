@@ -1,10 +1,10 @@
 // Simulator events a client can map and transmit, and what each does to the object it names.
 #pragma once
 
+#include "tools/simhost/sim_object.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "tools/simhost/sim_object.h"
 
 namespace simhost {
 

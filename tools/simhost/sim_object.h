@@ -10,58 +10,58 @@ namespace simhost {
 
 // Bits of "LIGHT STATES".
 enum LightBit : std::int64_t {
-  kLightNav = 0x1,
-  kLightBeacon = 0x2,
-  kLightLanding = 0x4,
-  kLightTaxi = 0x8,
-  kLightStrobe = 0x10,
-  kLightPanel = 0x20,
-  kLightRecognition = 0x40,
-  kLightWing = 0x80,
-  kLightLogo = 0x100,
-  kLightCabin = 0x200,
-  kLightsAll = 0x3FF,
+    kLightNav = 0x1,
+    kLightBeacon = 0x2,
+    kLightLanding = 0x4,
+    kLightTaxi = 0x8,
+    kLightStrobe = 0x10,
+    kLightPanel = 0x20,
+    kLightRecognition = 0x40,
+    kLightWing = 0x80,
+    kLightLogo = 0x100,
+    kLightCabin = 0x200,
+    kLightsAll = 0x3FF,
 };
 
 struct SimObject {
-  std::uint32_t id = 0;
-  bool isUser = false;
-  std::uint32_t ownerSession = 0;  // the client that created it; 0 for the user aircraft
+    std::uint32_t id = 0;
+    bool isUser = false;
+    std::uint32_t ownerSession = 0;  // the client that created it; 0 for the user aircraft
 
-  std::string title;
-  std::string atcModel;
-  std::string atcId;
+    std::string title;
+    std::string atcModel;
+    std::string atcId;
 
-  // Pose: degrees and feet.
-  double latitude = 0.0;
-  double longitude = 0.0;
-  double altitudeFt = 0.0;
-  double pitchDeg = 0.0;
-  double bankDeg = 0.0;
-  double headingDeg = 0.0;
-  double verticalSpeedFps = 0.0;
-  double airspeedKt = 0.0;
-  double groundSpeedKt = 0.0;
-  bool userOnGround = false;  // the user aircraft's own flag; AI objects derive theirs
+    // Pose: degrees and feet.
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double altitudeFt = 0.0;
+    double pitchDeg = 0.0;
+    double bankDeg = 0.0;
+    double headingDeg = 0.0;
+    double verticalSpeedFps = 0.0;
+    double airspeedKt = 0.0;
+    double groundSpeedKt = 0.0;
+    bool userOnGround = false;  // the user aircraft's own flag; AI objects derive theirs
 
-  double staticCgFt = 0.0;
-  double staticPitchRad = 0.0;
+    double staticCgFt = 0.0;
+    double staticPitchRad = 0.0;
 
-  std::int64_t lights = 0;
-  bool gearDown = true;
-  double flapsPercent = 0.0;
-  double spoilersPercent = 0.0;
-  std::array<double, 4> throttlePercent{};
-  bool enginesRunning = false;
+    std::int64_t lights = 0;
+    bool gearDown = true;
+    double flapsPercent = 0.0;
+    double spoilersPercent = 0.0;
+    std::array<double, 4> throttlePercent{};
+    bool enginesRunning = false;
 
-  bool released = false;  // AI control given up
-  bool freezeLatLon = false;
-  bool freezeAltitude = false;
-  bool freezeAttitude = false;
+    bool released = false;  // AI control given up
+    bool freezeLatLon = false;
+    bool freezeAltitude = false;
+    bool freezeAttitude = false;
 
-  std::string flightPlanPath;
-  std::string departure;
-  std::string destination;
+    std::string flightPlanPath;
+    std::string departure;
+    std::string destination;
 };
 
 // On the ground: the user's flag, or for an AI object its centre of gravity within 1 ft of its

@@ -3,13 +3,6 @@
 // messages waiting for it) and the scripted events. Stepped one frame (1/30 s) at a time.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <ostream>
-#include <string>
-#include <vector>
-
 #include "platform/simconnect/data_block.h"
 #include "platform/simconnect/recv.h"
 #include "tools/simhost/scenario.h"
@@ -17,46 +10,53 @@
 #include "tools/simhost/sim_variables.h"
 #include "tools/simhost/trace.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace simhost {
 
 inline constexpr int kFramesPerSecond = 30;
 inline constexpr std::uint32_t kUserObjectId = 1;
 
 struct RunningRequest {
-  std::uint32_t requestId = 0;
-  std::uint32_t defineId = 0;
-  std::uint32_t objectId = 0;  // 0: the user aircraft
-  simconnect::Period period = simconnect::Period::Never;
+    std::uint32_t requestId = 0;
+    std::uint32_t defineId = 0;
+    std::uint32_t objectId = 0;  // 0: the user aircraft
+    simconnect::Period period = simconnect::Period::Never;
 };
 
 struct Session {
-  std::uint32_t id = 0;
-  std::string applicationName;
-  bool ended = false;  // the simulator quit; the messages left are the last
-  std::map<std::uint32_t, std::vector<simconnect::DataField>> definitions;
-  std::map<std::string, std::uint32_t> systemEvents;  // upper-case name -> client event id
-  std::map<std::uint32_t, std::string> clientEvents;  // client event id -> simulator event
-  std::map<std::uint32_t, std::vector<std::uint32_t>> groups;
-  std::map<std::uint32_t, std::uint32_t> groupPriorities;
-  std::map<std::uint32_t, RunningRequest> runningRequests;  // by request id
-  std::vector<simconnect::Recv> outbox;
+    std::uint32_t id = 0;
+    std::string applicationName;
+    bool ended = false;  // the simulator quit; the messages left are the last
+    std::map<std::uint32_t, std::vector<simconnect::DataField>> definitions;
+    std::map<std::string, std::uint32_t> systemEvents;  // upper-case name -> client event id
+    std::map<std::uint32_t, std::string> clientEvents;  // client event id -> simulator event
+    std::map<std::uint32_t, std::vector<std::uint32_t>> groups;
+    std::map<std::uint32_t, std::uint32_t> groupPriorities;
+    std::map<std::uint32_t, RunningRequest> runningRequests;  // by request id
+    std::vector<simconnect::Recv> outbox;
 };
 
 struct SimWorld {
-  Scenario scenario;
-  Trace trace;
-  Summary summary;
-  std::uint64_t hostFrames = 0;     // every step
-  std::uint64_t runningFrames = 0;  // steps while the simulation ran
-  bool running = true;
-  bool quit = false;
-  std::size_t nextScript = 0;
-  std::optional<UserPoint> jumpedTo;  // a jump parks the user aircraft here
-  std::map<std::uint32_t, SimObject> objects;  // the user aircraft included
-  std::uint32_t nextObjectId = kUserObjectId + 1;
-  std::map<std::uint32_t, Session> sessions;
-  std::uint32_t nextSessionId = 1;
-  std::uint64_t setDataThisSecond = 0;
+    Scenario scenario;
+    Trace trace;
+    Summary summary;
+    std::uint64_t hostFrames = 0;     // every step
+    std::uint64_t runningFrames = 0;  // steps while the simulation ran
+    bool running = true;
+    bool quit = false;
+    std::size_t nextScript = 0;
+    std::optional<UserPoint> jumpedTo;           // a jump parks the user aircraft here
+    std::map<std::uint32_t, SimObject> objects;  // the user aircraft included
+    std::uint32_t nextObjectId = kUserObjectId + 1;
+    std::map<std::uint32_t, Session> sessions;
+    std::uint32_t nextSessionId = 1;
+    std::uint64_t setDataThisSecond = 0;
 };
 
 void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace);
@@ -80,14 +80,13 @@ void gf_stepFrame(SimWorld& world);
 void gf_finishWorld(SimWorld& world);
 
 // Messages for the callers of the handlers in sim_calls.cpp and the scripted events.
-void gf_queueException(SimWorld& world, Session& session, simconnect::Exception code,
-                       std::uint32_t sendId, std::uint32_t index);
+void gf_queueException(SimWorld& world, Session& session, simconnect::Exception code, std::uint32_t sendId,
+                       std::uint32_t index);
 // To every client subscribed to the system event (upper-case name); `message` gets its id.
 void gf_queueSystemEvent(SimWorld& world, const std::string& upperName, simconnect::Recv message);
 // The data reply of one request for one object; `outOf` 0 for a reply to a single object.
-void gf_queueObjectData(SimWorld& world, Session& session, const RunningRequest& request,
-                        const SimObject& object, simconnect::RecvId id, std::uint32_t entry,
-                        std::uint32_t outOf);
+void gf_queueObjectData(SimWorld& world, Session& session, const RunningRequest& request, const SimObject& object,
+                        simconnect::RecvId id, std::uint32_t entry, std::uint32_t outOf);
 void gf_traceObjectPose(SimWorld& world, const SimObject& object);
 
 SimObject* gf_findObject(SimWorld& world, std::uint32_t objectId);  // 0: the user aircraft

@@ -1,16 +1,16 @@
 // The stand-in's server loop over the simulator link's loopback sockets.
 #include "tools/simhost/tcp_host.h"
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <fstream>
-#include <list>
-
 #include "platform/simconnect/wire_format.h"
 #include "platform/simconnect/wire_socket.h"
 #include "tools/simhost/sim_calls.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <optional>
 
 namespace simhost {
 
@@ -23,145 +23,147 @@ constexpr auto kFrameTime = std::chrono::microseconds(1000000 / kFramesPerSecond
 constexpr auto kQuitGrace = std::chrono::seconds(2);
 
 struct Client {
-  SocketId socket = kNoSocket;
-  std::uint32_t session = 0;  // 0 until greeted
-  bool closeWhenSent = false;
-  bool gone = false;
-  std::vector<std::uint8_t> incoming;
-  std::vector<std::uint8_t> outgoing;
+    SocketId socket = kNoSocket;
+    std::uint32_t session = 0;  // 0 until greeted
+    bool closeWhenSent = false;
+    bool gone = false;
+    std::vector<std::uint8_t> incoming;
+    std::vector<std::uint8_t> outgoing;
 };
 
 void lf_drop(SimWorld& world, Client& client) {
-  if (client.session != 0) gf_closeSession(world, client.session);
-  client.session = 0;
-  gf_closeSocket(client.socket);
-  client.gone = true;
+    if (client.session != 0) gf_closeSession(world, client.session);
+    client.session = 0;
+    gf_closeSocket(client.socket);
+    client.gone = true;
 }
 
 // Handles every whole frame that has arrived; false when the client must go.
 bool lf_readFrames(SimWorld& world, Client& client) {
-  std::size_t at = 0;
-  bool ok = true;
-  while (ok && !client.closeWhenSent) {
-    const FrameCut cut = gf_cutFrame(std::span(client.incoming).subspan(at));
-    if (cut.status == FrameStatus::NeedMore) break;
-    if (cut.status == FrameStatus::Malformed) {
-      ok = false;
-      break;
+    std::size_t at = 0;
+    bool ok = true;
+    while (ok && !client.closeWhenSent) {
+        const FrameCut cut = gf_cutFrame(std::span(client.incoming).subspan(at));
+        if (cut.status == FrameStatus::NeedMore) break;
+        if (cut.status == FrameStatus::Malformed) {
+            ok = false;
+            break;
+        }
+        if (client.session == 0) {
+            const auto name = gf_decodeHello(cut.body);
+            if (!name) {
+                ok = false;
+                break;
+            }
+            if (const auto session = gf_openSession(world, *name)) {
+                client.session = *session;
+                gf_appendWelcome(client.outgoing);
+            } else {
+                gf_appendRefused(client.outgoing, "simulator not running");
+                client.closeWhenSent = true;
+            }
+        } else if (const auto call = gf_decodeCall(cut.body)) {
+            gf_handleCall(world, client.session, *call);
+        } else {
+            ok = false;
+        }
+        at += cut.consumed;
     }
-    if (client.session == 0) {
-      const auto name = gf_decodeHello(cut.body);
-      if (!name) {
-        ok = false;
-        break;
-      }
-      if (const auto session = gf_openSession(world, *name)) {
-        client.session = *session;
-        gf_appendWelcome(client.outgoing);
-      } else {
-        gf_appendRefused(client.outgoing, "simulator not running");
-        client.closeWhenSent = true;
-      }
-    } else if (const auto call = gf_decodeCall(cut.body)) {
-      gf_handleCall(world, client.session, *call);
-    } else {
-      ok = false;
-    }
-    at += cut.consumed;
-  }
-  client.incoming.erase(client.incoming.begin(), client.incoming.begin() + static_cast<std::ptrdiff_t>(at));
-  return ok;
+    client.incoming.erase(client.incoming.begin(), client.incoming.begin() + static_cast<std::ptrdiff_t>(at));
+    return ok;
 }
 
 void lf_collectMessages(SimWorld& world, Client& client) {
-  if (client.session == 0) return;
-  bool ended = false;
-  for (const Recv& message : gf_takeMessages(world, client.session, ended)) gf_appendRecv(client.outgoing, message);
-  if (ended) client.closeWhenSent = true;
+    if (client.session == 0) return;
+    bool ended = false;
+    for (const Recv& message : gf_takeMessages(world, client.session, ended)) gf_appendRecv(client.outgoing, message);
+    if (ended) client.closeWhenSent = true;
 }
 
 // Sends what the socket takes now; false when the connection is gone.
 bool lf_write(Client& client) {
-  if (client.outgoing.empty()) return true;
-  const long sent = gf_sendSome(client.socket, client.outgoing);
-  if (sent < 0) return false;
-  client.outgoing.erase(client.outgoing.begin(), client.outgoing.begin() + sent);
-  return true;
+    if (client.outgoing.empty()) return true;
+    const long sent = gf_sendSome(client.socket, client.outgoing);
+    if (sent < 0) return false;
+    client.outgoing.erase(client.outgoing.begin(), client.outgoing.begin() + sent);
+    return true;
 }
 
 bool lf_writePortFile(const std::string& path, std::uint16_t port) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!(file << port << '\n')) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);  // readers never see half a number
-  return !error;
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!(file << port << '\n')) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);  // readers never see half a number
+    return !error;
 }
 
 }  // namespace
 
 bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomic<bool>& stop, std::string& error) {
-  std::uint16_t port = 0;
-  const SocketId listener = gf_listenLoopback(options.port, port);
-  if (listener == kNoSocket) {
-    error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
-    return false;
-  }
-  if (!options.portFile.empty() && !lf_writePortFile(options.portFile, port)) {
+    std::uint16_t port = 0;
+    const SocketId listener = gf_listenLoopback(options.port, port);
+    if (listener == kNoSocket) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
+        return false;
+    }
+    if (!options.portFile.empty() && !lf_writePortFile(options.portFile, port)) {
+        gf_closeSocket(listener);
+        error = "cannot write the port file " + options.portFile;
+        return false;
+    }
+    std::list<Client> clients;
+    auto nextFrame = Clock::now() + kFrameTime;
+    std::optional<Clock::time_point> quitSince;
+    while (!stop.load()) {
+        if (options.durationSeconds > 0.0 && gf_hostSeconds(world) >= options.durationSeconds) break;
+        if (world.quit) {
+            if (!quitSince) quitSince = Clock::now();
+            if (clients.empty() || Clock::now() - *quitSince > kQuitGrace) break;
+        }
+        std::vector<PollEntry> entries{{listener, false}};
+        for (const Client& client : clients) entries.push_back({client.socket, !client.outgoing.empty()});
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now()).count();
+        gf_poll(entries, static_cast<int>(std::clamp<long long>(wait, 0, 50)));
+        if (entries[0].readable) {
+            for (SocketId socket = gf_acceptConnection(listener); socket != kNoSocket;
+                 socket = gf_acceptConnection(listener)) {
+                clients.emplace_back().socket = socket;
+            }
+        }
+        std::size_t index = 1;
+        for (Client& client : clients) {
+            const bool readable = index < entries.size() && entries[index].readable;
+            ++index;
+            if (!readable) continue;
+            const bool peerOpen = gf_receiveSome(client.socket, client.incoming) >= 0;
+            if (!lf_readFrames(world, client) || !peerOpen) lf_drop(world, client);
+        }
+        const auto now = Clock::now();
+        if (now >= nextFrame) {
+            gf_stepFrame(world);
+            nextFrame += kFrameTime;
+            if (now - nextFrame > std::chrono::seconds(1)) nextFrame = now + kFrameTime;  // fell far behind
+        }
+        for (Client& client : clients) {
+            if (client.gone) continue;
+            lf_collectMessages(world, client);
+            if (!lf_write(client))
+                lf_drop(world, client);
+            else if (client.closeWhenSent && client.outgoing.empty())
+                lf_drop(world, client);
+        }
+        clients.remove_if([](const Client& client) { return client.gone; });
+    }
+    for (Client& client : clients) {
+        lf_collectMessages(world, client);
+        lf_write(client);
+        lf_drop(world, client);
+    }
     gf_closeSocket(listener);
-    error = "cannot write the port file " + options.portFile;
-    return false;
-  }
-  std::list<Client> clients;
-  auto nextFrame = Clock::now() + kFrameTime;
-  std::optional<Clock::time_point> quitSince;
-  while (!stop.load()) {
-    if (options.durationSeconds > 0.0 && gf_hostSeconds(world) >= options.durationSeconds) break;
-    if (world.quit) {
-      if (!quitSince) quitSince = Clock::now();
-      if (clients.empty() || Clock::now() - *quitSince > kQuitGrace) break;
-    }
-    std::vector<PollEntry> entries{{listener, false}};
-    for (const Client& client : clients) entries.push_back({client.socket, !client.outgoing.empty()});
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now()).count();
-    gf_poll(entries, static_cast<int>(std::clamp<long long>(wait, 0, 50)));
-    if (entries[0].readable) {
-      for (SocketId socket = gf_acceptConnection(listener); socket != kNoSocket;
-           socket = gf_acceptConnection(listener)) {
-        clients.emplace_back().socket = socket;
-      }
-    }
-    std::size_t index = 1;
-    for (Client& client : clients) {
-      const bool readable = index < entries.size() && entries[index].readable;
-      ++index;
-      if (!readable) continue;
-      const bool peerOpen = gf_receiveSome(client.socket, client.incoming) >= 0;
-      if (!lf_readFrames(world, client) || !peerOpen) lf_drop(world, client);
-    }
-    const auto now = Clock::now();
-    if (now >= nextFrame) {
-      gf_stepFrame(world);
-      nextFrame += kFrameTime;
-      if (now - nextFrame > std::chrono::seconds(1)) nextFrame = now + kFrameTime;  // fell far behind
-    }
-    for (Client& client : clients) {
-      if (client.gone) continue;
-      lf_collectMessages(world, client);
-      if (!lf_write(client)) lf_drop(world, client);
-      else if (client.closeWhenSent && client.outgoing.empty()) lf_drop(world, client);
-    }
-    clients.remove_if([](const Client& client) { return client.gone; });
-  }
-  for (Client& client : clients) {
-    lf_collectMessages(world, client);
-    lf_write(client);
-    lf_drop(world, client);
-  }
-  gf_closeSocket(listener);
-  return true;
+    return true;
 }
 
 }  // namespace simhost

@@ -3,23 +3,22 @@
 // messages.
 #pragma once
 
+#include "tools/simhost/sim_world.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "tools/simhost/sim_world.h"
-
 namespace simhost {
 
 struct HostOptions {
-  std::uint16_t port = 0;       // 0: any free port
-  double durationSeconds = 0.0; // 0: until the scenario quits or a stop is asked
-  std::string portFile;         // when set, the bound port is written there once listening
+    std::uint16_t port = 0;        // 0: any free port
+    double durationSeconds = 0.0;  // 0: until the scenario quits or a stop is asked
+    std::string portFile;          // when set, the bound port is written there once listening
 };
 
 // Runs until the duration ends, the scenario's quit has reached every client, or `stop` is set.
 // Returns false with `error` when it cannot listen or write the port file.
-bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomic<bool>& stop,
-                   std::string& error);
+bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomic<bool>& stop, std::string& error);
 
 }  // namespace simhost

@@ -2,24 +2,24 @@
 // summary of what happened.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 namespace simhost {
 
 struct Summary {
-  std::uint64_t created = 0;
-  std::uint64_t removed = 0;
-  std::uint64_t failedCreations = 0;
-  std::uint64_t maxSimultaneous = 0;
-  std::uint64_t frames = 0;
+    std::uint64_t created = 0;
+    std::uint64_t removed = 0;
+    std::uint64_t failedCreations = 0;
+    std::uint64_t maxSimultaneous = 0;
+    std::uint64_t frames = 0;
 };
 
 struct Trace {
-  std::ostream* out = nullptr;  // null: no trace
+    std::ostream* out = nullptr;  // null: no trace
 };
 
 // Writes one line; every line carries "t", the stand-in's time in seconds.
