@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr double kClosestLimitNm = 5.0;
-constexpr double kSearchStartNm = 100.0;
-constexpr double kNoStandNm = 100.0;
-constexpr std::size_t kReservedAirports = 15000;
+constexpr double closestLimitNm = 5.0;
+constexpr double searchStartNm = 100.0;
+constexpr double noStandNm = 100.0;
+constexpr std::size_t reservedAirports = 15000;
 
 AirportTable airportTable;
 
@@ -65,7 +65,7 @@ void lf_readAirport(const pugi::xml_node& ap, const FixedCode<4>& icao) {
 }
 
 void lf_readAirportFile(const std::filesystem::path& plain) {
-    airportTable.airports.reserve(kReservedAirports);
+    airportTable.airports.reserve(reservedAirports);
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = document.load_file(plain.c_str());
     if (!loaded) {
@@ -126,12 +126,12 @@ bool gf_readAirportsFrom(const std::filesystem::path& encrypted, const std::file
 }
 
 const Airport* gf_closestAirport(const LatLon& position, const ClosestStandLookup& closestStand) {
-    double bestDistance = kSearchStartNm;
+    double bestDistance = searchStartNm;
     const Airport* best = nullptr;
     const Airport* neighbour = nullptr;
     for (const Airport& airport : airportTable.airports) {
         const double d = gf_distanceNm(position, LatLon{airport.lat, airport.lon});
-        if (d <= kClosestLimitNm && d < bestDistance) {
+        if (d <= closestLimitNm && d < bestDistance) {
             if (best) neighbour = best;
             best = &airport;
             bestDistance = d;
@@ -143,8 +143,8 @@ const Airport* gf_closestAirport(const LatLon& position, const ClosestStandLooku
         fmt::format("Airport {} is closest, neighbour is {}", lf_codeText(best->icao), lf_codeText(neighbour->icao)));
     std::string bestStand;
     std::string neighbourStand;
-    const double bestStandNm = closestStand ? closestStand(best->icao, position, bestStand) : kNoStandNm;
-    const double neighbourStandNm = closestStand ? closestStand(neighbour->icao, position, neighbourStand) : kNoStandNm;
+    const double bestStandNm = closestStand ? closestStand(best->icao, position, bestStand) : noStandNm;
+    const double neighbourStandNm = closestStand ? closestStand(neighbour->icao, position, neighbourStand) : noStandNm;
     if (bestStandNm <= neighbourStandNm) return best;
     gf_logLine(
         fmt::format("Airport {} is closest, but stand {} at neighbouring airport {} is closer at {:.0F} meters ...",

@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
-constexpr std::size_t kPlainChunkBytes = 4096;
-constexpr std::size_t kCipherChunkBytes = kPlainChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES;
+constexpr std::size_t headerBytes = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
+constexpr std::size_t plainChunkBytes = 4096;
+constexpr std::size_t cipherChunkBytes = plainChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES;
 
-static_assert(kHeaderBytes == 24);
+static_assert(headerBytes == 24);
 static_assert(std::tuple_size_v<DataFileKey> == crypto_secretstream_xchacha20poly1305_KEYBYTES);
 
 std::mutex keyMutex;
-DataFileKey currentKey = kDefaultDataFileKey;
+DataFileKey currentKey = defaultDataFileKey;
 
 // Log texts must not fail on a path that is no valid UTF-8.
 std::string lf_pathText(const std::filesystem::path& path) {
@@ -68,14 +68,14 @@ void lf_streamDecryptFile(const DataFileKey& key, const std::string& inputPath, 
 
     SecretScope secret;
     secret.key = key;
-    std::array<unsigned char, kHeaderBytes> header{};
+    std::array<unsigned char, headerBytes> header{};
     if (lf_readUpTo(in, header.data(), header.size()) != header.size())
         throw std::runtime_error("Incomplete header: the file is shorter than the stream header");
     if (crypto_secretstream_xchacha20poly1305_init_pull(&secret.state, header.data(), secret.key.data()) != 0)
         throw std::runtime_error("Invalid header or key");
 
-    std::vector<unsigned char> cipher(kCipherChunkBytes);
-    std::vector<unsigned char> plain(kPlainChunkBytes);
+    std::vector<unsigned char> cipher(cipherChunkBytes);
+    std::vector<unsigned char> plain(plainChunkBytes);
     // A stream is complete only with its final chunk: running out of bytes before it means the
     // file was cut short, and bytes after it mean it is not the file that was made.
     for (;;) {
@@ -118,7 +118,7 @@ void gf_setDataFileKey(const DataFileKey& key) {
     currentKey = key;
 }
 
-void gf_resetDataFileKey() { gf_setDataFileKey(kDefaultDataFileKey); }
+void gf_resetDataFileKey() { gf_setDataFileKey(defaultDataFileKey); }
 
 bool gf_streamDecrypt(const std::filesystem::path& encrypted, const std::filesystem::path& plain) {
     try {

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kMinLineLength = 6;
-constexpr std::size_t kMinRegcodeLength = 3;
-constexpr std::size_t kMaxRegcodeLength = 12;
+constexpr std::size_t minLineLength = 6;
+constexpr std::size_t minRegcodeLength = 3;
+constexpr std::size_t maxRegcodeLength = 12;
 
 const char* lf_liveries(std::size_t count) { return count == 1 ? "livery" : "liveries"; }
 
@@ -52,7 +52,7 @@ std::vector<std::string> lf_aigRegcodes(std::string_view field) {
 }
 
 bool lf_isValidRegcode(const std::string& regcode) {
-    return regcode.size() >= kMinRegcodeLength && regcode.size() <= kMaxRegcodeLength;
+    return regcode.size() >= minRegcodeLength && regcode.size() <= maxRegcodeLength;
 }
 
 // One line of a user's file; false when it held a registration of a wrong length.
@@ -155,7 +155,7 @@ bool gf_readRegcodeFiles(const std::filesystem::path& folder, std::vector<Regcod
         }
         const std::size_t before = records.size();
         for (const std::string& line : file.lines)
-            if (line.size() >= kMinLineLength && !lf_readRegcodeLine(line, fileText, records)) ok = false;
+            if (line.size() >= minLineLength && !lf_readRegcodeLine(line, fileText, records)) ok = false;
         const std::size_t count = records.size() - before;
         gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), fileText));
     }

@@ -10,7 +10,7 @@
 namespace {
 
 // A notice set at counter value c goes at the pass that brings the counter to c + 25.
-constexpr std::int32_t kNoticePasses = 24;
+constexpr std::int32_t noticePasses = 24;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void gf_advanceMessageLineSeconds() {
         std::lock_guard lock(messageLine.mutex);
         MessageLine& line = messageLine.line;
         ++line.seconds;
-        if (line.noticeStamp > 0 && line.seconds - line.noticeStamp > kNoticePasses && line.error.empty()) {
+        if (line.noticeStamp > 0 && line.seconds - line.noticeStamp > noticePasses && line.error.empty()) {
             line.notice.clear();
             line.noticeStamp = 0;
             cleared = true;
@@ -47,7 +47,7 @@ void lf_announceStaticRefresh(std::int32_t secondCount) {
     gf_disableParkingControls();
     const std::int32_t seconds = (secondCount / 15 + 1) * 15 - secondCount;
     if (seconds > 0)
-        gf_showNotice(fmt::format("{} will update static parking in {} second{} ...", kProductTitle, seconds,
-                                  gf_plural(seconds)));
+        gf_showNotice(
+            fmt::format("{} will update static parking in {} second{} ...", productTitle, seconds, gf_plural(seconds)));
     staticRefreshRequest.store(true);
 }

@@ -3,6 +3,6 @@
 
 #include <string_view>
 
-inline constexpr std::string_view kProductTitle = "Tarnwick_P3D";
-inline constexpr int kTitleStringId = 101;
-inline constexpr int kIconId = 100;
+inline constexpr std::string_view productTitle = "Tarnwick_P3D";
+inline constexpr int titleStringId = 101;
+inline constexpr int iconId = 100;

@@ -66,7 +66,7 @@ void lf_awaitSystemErrorClose(const WaitClock& clock) {
     while (!programClosing.load()) gf_sleepFor(clock, 500ms);
     // The error still holds the message line and refuses notices, so the line goes to the log
     // directly.
-    const std::string text = fmt::format("User closed {}", kProductTitle);
+    const std::string text = fmt::format("User closed {}", productTitle);
     gf_showNotice(text);
     gf_logLine(text);
 }
@@ -127,7 +127,7 @@ void lf_closingDown(const WaitClock& clock) {
     } else {
         isRestart.store(false);
         if (reason == exit_reason::newFlight) {
-            gf_showNotice(fmt::format("New flight detected, {} will close, please restart manually ...", kProductTitle),
+            gf_showNotice(fmt::format("New flight detected, {} will close, please restart manually ...", productTitle),
                           true);
             gf_sleepFor(clock, 10s);
         }
@@ -157,9 +157,9 @@ bool lf_restartCountdown(const WaitClock& clock) {
 bool lf_resetRun() {
     // Its lists and flags are reset below, which is only safe once the thread has gone.
     gf_requestSimClientStop();
-    if (!gf_waitForSimClientEnd(kSimClientEndBound))
+    if (!gf_waitForSimClientEnd(simClientEndBound))
         gf_logError(
-            fmt::format("lf_resetRun: the SimClient thread did not end within {} seconds", kSimClientEndBound.count()));
+            fmt::format("lf_resetRun: the SimClient thread did not end within {} seconds", simClientEndBound.count()));
 
     gf_resetReaders();
     trafficTime.store(0.0);

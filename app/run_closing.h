@@ -7,7 +7,7 @@
 #include <chrono>
 
 // How long the reset waits for the connection thread of the ended run.
-inline constexpr std::chrono::seconds kSimClientEndBound{5};
+inline constexpr std::chrono::seconds simClientEndBound{5};
 
 // In production mode: logs "production", sets exit code 0 and makes the closing request; exit
 // code 1 when that fails. Nothing otherwise.

@@ -9,7 +9,7 @@
 std::string_view gf_exitReasonText(ExitReason reason) {
     static const std::map<ExitReason, std::string_view> texts = [] {
         std::map<ExitReason, std::string_view> map;
-        for (const auto& entry : kExitReasons) map.emplace(entry.code, entry.text);
+        for (const auto& entry : exitReasons) map.emplace(entry.code, entry.text);
         return map;
     }();
     const auto it = texts.find(reason);

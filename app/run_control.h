@@ -34,7 +34,7 @@ struct ExitReasonEntry {
     std::string_view text;
 };
 
-inline constexpr std::array<ExitReasonEntry, 9> kExitReasons{{
+inline constexpr std::array<ExitReasonEntry, 9> exitReasons{{
     {exit_reason::notYetSet, "NOT YET SET"},
     {exit_reason::simWasClosed, "SIM WAS CLOSED"},
     {exit_reason::newFlight, "NEW FLIGHT"},

@@ -3,6 +3,6 @@
 
 #include "platform/ui/window_layer.h"
 
-inline constexpr ui::MessageId WM_APP_START_RUN = ui::kAppMessageBase + 1;
-inline constexpr ui::MessageId WM_APP_END_PROGRAM = ui::kAppMessageBase + 2;
-inline constexpr ui::MessageId WM_APP_MESSAGE_LINE = ui::kAppMessageBase + 0x60;
+inline constexpr ui::MessageId WM_APP_START_RUN = ui::appMessageBase + 1;
+inline constexpr ui::MessageId WM_APP_END_PROGRAM = ui::appMessageBase + 2;
+inline constexpr ui::MessageId WM_APP_MESSAGE_LINE = ui::appMessageBase + 0x60;

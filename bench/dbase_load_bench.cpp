@@ -105,7 +105,7 @@ struct Fixture {
         encrypted = folder / "dbase.enc";
         plain = folder / "dbase.xml";
         std::ofstream(folder / "source.xml", std::ios::binary) << lf_generateDbase();
-        if (const auto error = gf_encryptFile(folder / "source.xml", encrypted, kDefaultDataFileKey))
+        if (const auto error = gf_encryptFile(folder / "source.xml", encrypted, defaultDataFileKey))
             throw std::runtime_error(*error);
         gf_openLogIn(folder);
     }

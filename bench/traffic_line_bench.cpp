@@ -106,7 +106,7 @@ void BM_TrafficBurstReceived(benchmark::State& state) {
         const auto bindDeadline = std::chrono::steady_clock::now() + 2s;
         while (trafficReader.boundPort.load() == 0 && std::chrono::steady_clock::now() < bindDeadline)
             std::this_thread::sleep_for(1ms);
-        const net::Endpoint target{net::kLoopbackAddress, trafficReader.boundPort.load()};
+        const net::Endpoint target{net::loopbackAddress, trafficReader.boundPort.load()};
         net::UdpSocket sender;
         sender.open();
         const auto start = std::chrono::steady_clock::now();

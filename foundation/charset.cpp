@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kSampleSize = 4096;
+constexpr std::size_t sampleSize = 4096;
 
 // Checks the sample as UTF-8; a sequence cut by the end of the sample counts as a fault only
 // when the sample is the whole file.
@@ -107,7 +107,7 @@ Charset gf_detectCharset(const std::filesystem::path& path) {
     std::ifstream in;
     if (!gf_openForReading(in, path)) return Charset::noneFound;
     // One byte more than the sample tells whether the sample is the whole file.
-    std::string head(kSampleSize + 1, '\0');
+    std::string head(sampleSize + 1, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
     const std::size_t n = std::min<std::size_t>(head.size(), 4);
@@ -120,8 +120,8 @@ Charset gf_detectCharset(const std::filesystem::path& path) {
         if (byte(1) == 0 && (n <= 3 || byte(3) == 0)) return Charset::unicode;
         if (byte(0) == 0 && (n <= 3 || byte(2) == 0)) return Charset::unicodeBigEndian;
     }
-    const bool wholeFile = head.size() <= kSampleSize;
-    const std::string_view sample = std::string_view(head).substr(0, kSampleSize);
+    const bool wholeFile = head.size() <= sampleSize;
+    const std::string_view sample = std::string_view(head).substr(0, sampleSize);
     return lf_isUtf8Sample(sample, wholeFile) ? Charset::utf8WithoutBom : Charset::ansi;
 }
 

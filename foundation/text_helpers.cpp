@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\n\r";
+constexpr std::string_view whiteSpace = " \t\n\r";
 
 template <typename Out>
 void lf_splitOnComma(std::string_view text, Out&& add) {
@@ -25,9 +25,9 @@ void lf_splitOnComma(std::string_view text, Out&& add) {
 }  // namespace
 
 std::string gf_trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    const std::size_t first = text.find_first_not_of(whiteSpace);
     if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(kWhiteSpace);
+    const std::size_t last = text.find_last_not_of(whiteSpace);
     return std::string(text.substr(first, last - first + 1));
 }
 
@@ -44,7 +44,7 @@ std::list<std::string> gf_splitCommaToList(std::string_view text) {
 }
 
 void gf_tidyCommaList(std::string& text) {
-    if (text.find_first_of(kWhiteSpace) == std::string::npos) return;
+    if (text.find_first_of(whiteSpace) == std::string::npos) return;
     std::string tidy;
     bool first = true;
     for (const std::string& part : gf_splitComma(text)) {

@@ -84,7 +84,7 @@ void startServer(const std::string& portText) {
         throw std::runtime_error(fmt::format("getaddrinfo failed with error {}", resolved.error));
     }
     // RealTraffic runs on this PC: nobody else gets the connection slot or the user's position.
-    const net::Endpoint local{net::kLoopbackAddress, resolved.endpoint.port};
+    const net::Endpoint local{net::loopbackAddress, resolved.endpoint.port};
     auto listener = std::make_shared<net::TcpListener>();
     if (const int error = listener->open(); error != 0)
         lf_failStart(listener, "socket failed with error " + net::gf_wsaErrorText(error));
@@ -93,7 +93,7 @@ void startServer(const std::string& portText) {
     if (listener->setReuseAddress(true) != 0) lf_failStart(listener, "setsockopt(SO_REUSEADDR) failed");
     if (const int error = listener->bind(local); error != 0)
         lf_failStart(listener, "Bind failed at port " + portText + " with error " + net::gf_wsaErrorText(error));
-    if (const int error = listener->listen(net::kMaxBacklog); error != 0)
+    if (const int error = listener->listen(net::maxBacklog); error != 0)
         lf_failStart(listener, "listen failed with error " + net::gf_wsaErrorText(error));
     std::shared_ptr<net::TcpListener> previous;
     {

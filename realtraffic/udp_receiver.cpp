@@ -88,7 +88,7 @@ void UdpReceiver::createSocket() {
 }
 
 void UdpReceiver::bindPort(std::uint16_t port, bool realTrafficHere) {
-    const net::Endpoint local{realTrafficHere ? net::kLoopbackAddress : net::kAnyAddress, port};
+    const net::Endpoint local{realTrafficHere ? net::loopbackAddress : net::anyAddress, port};
     const int error = socket_.bind(local);
     if (error != 0)
         throw std::runtime_error(fmt::format("bind to stream socket failed, error: {}", net::gf_wsaErrorText(error)));
@@ -152,8 +152,8 @@ void UdpReceiver::receiveLoop(bool realTrafficHere) {
     stopped();
 }
 
-std::uint16_t gf_trafficPort() { return lf_portFor(net::kTrafficPortVariable, net::kTrafficPort); }
-std::uint16_t gf_weatherPort() { return lf_portFor(net::kWeatherPortVariable, net::kWeatherPort); }
+std::uint16_t gf_trafficPort() { return lf_portFor(net::trafficPortEnvVariable, net::defaultTrafficPort); }
+std::uint16_t gf_weatherPort() { return lf_portFor(net::weatherPortEnvVariable, net::defaultWeatherPort); }
 
 void gf_trafficReaderThread(std::uint16_t port, bool realTrafficHere) {
     lf_runReader(trafficReader, port, realTrafficHere, true);

@@ -82,7 +82,7 @@ void gf_defineSimData(const simconnect::Handle& handle) {
     for (const Definition& definition : definitions)
         for (const Variable& variable : definition.variables)
             simconnect::AddToDataDefinition(handle, definition.id, variable.name, variable.unit, variable.type, 0.0f,
-                                            simconnect::kUnused);
+                                            simconnect::unusedId);
 
     const std::array<std::pair<std::uint32_t, const char*>, 17> clientEvents{{
         {gearSet, "GEAR_SET"},
@@ -111,5 +111,5 @@ void gf_defineSimData(const simconnect::Handle& handle) {
           allLightsToggle, flapsSet, spoilersSet, gearSet, engineAutoShutdown, throttleSet, freezeLatLonSet,
           freezeAltitudeSet, freezeAttitudeSet})
         lf_addToEventGroup(handle, id);
-    simconnect::SetNotificationGroupPriority(handle, notificationGroup, simconnect::kGroupPriorityHighest);
+    simconnect::SetNotificationGroupPriority(handle, notificationGroup, simconnect::groupPriorityHighest);
 }

@@ -205,7 +205,7 @@ void lf_onUserModel(const simconnect::Recv& message) {
 
 void lf_requestUser(std::uint32_t request, std::uint32_t definition, simconnect::Period period, const char* failure) {
     const bool sent = gf_simRequest([&](const simconnect::Handle& handle) {
-        return simconnect::RequestDataOnSimObject(handle, request, definition, simconnect::kUserObject, period);
+        return simconnect::RequestDataOnSimObject(handle, request, definition, simconnect::userObject, period);
     });
     if (!sent) {
         gf_logError(failure);

@@ -17,8 +17,8 @@ struct Endpoint {
     friend bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
-inline constexpr std::uint32_t kAnyAddress = 0;
-inline constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
+inline constexpr std::uint32_t anyAddress = 0;
+inline constexpr std::uint32_t loopbackAddress = 0x7F000001;
 
 // Dotted quad only ("127.0.0.2"); no name look-up.
 std::optional<std::uint32_t> gf_parseIPv4(std::string_view text);

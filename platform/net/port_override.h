@@ -8,10 +8,10 @@
 
 namespace net {
 
-inline constexpr std::uint16_t kTrafficPort = 49005;
-inline constexpr std::uint16_t kWeatherPort = 49004;
-inline constexpr std::string_view kTrafficPortVariable = "TARNWICK_PORT_TRAFFIC";
-inline constexpr std::string_view kWeatherPortVariable = "TARNWICK_PORT_WEATHER";
+inline constexpr std::uint16_t defaultTrafficPort = 49005;
+inline constexpr std::uint16_t defaultWeatherPort = 49004;
+inline constexpr std::string_view trafficPortEnvVariable = "TARNWICK_PORT_TRAFFIC";
+inline constexpr std::string_view weatherPortEnvVariable = "TARNWICK_PORT_WEATHER";
 
 struct PortChoice {
     std::uint16_t port = 0;

@@ -73,7 +73,7 @@ int TcpStream::send(std::string_view data) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return gf_lastSocketError();
         }
-        const WaitResult waited = inUse.wait(true, kWaitForever);
+        const WaitResult waited = inUse.wait(true, waitForever);
         if (waited != WaitResult::Ready) {
             return lf_waitError(waited);
         }

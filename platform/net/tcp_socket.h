@@ -16,8 +16,8 @@
 namespace net {
 
 // The system's largest backlog, as the server asks for it.
-inline constexpr int kMaxBacklog = INT_MAX;
-inline constexpr std::chrono::milliseconds kWaitForever{-1};
+inline constexpr int maxBacklog = INT_MAX;
+inline constexpr std::chrono::milliseconds waitForever{-1};
 
 class TcpStream {
 public:
@@ -26,13 +26,13 @@ public:
 
     int open();
     // Fails with WSAETIMEDOUT after the time-out, WSAECONNREFUSED when nobody listens.
-    int connect(const Endpoint& server, std::chrono::milliseconds timeout = kWaitForever);
+    int connect(const Endpoint& server, std::chrono::milliseconds timeout = waitForever);
     int setNoDelay(bool noDelay);
     // Sends all of it or fails; a peer that has gone gives WSAECONNRESET, never SIGPIPE.
     int send(std::string_view data);
     // Length 0 with no error: the peer ended the connection. WSAETIMEDOUT after the
     // time-out, WSAEINTR when closed from another thread.
-    ReceiveResult receive(std::span<char> buffer, std::chrono::milliseconds timeout = kWaitForever);
+    ReceiveResult receive(std::span<char> buffer, std::chrono::milliseconds timeout = waitForever);
 
     void close() { handle_.close(); }
     void abort() { handle_.abort(); }  // the peer sees a reset (RST)
@@ -56,10 +56,10 @@ public:
     // Non-blocking: an accept with no connection waiting fails with WSAEWOULDBLOCK.
     int setBlocking(bool blocking);
     int bind(const Endpoint& local);
-    int listen(int backlog = kMaxBacklog);
+    int listen(int backlog = maxBacklog);
     // WSAETIMEDOUT after the time-out; WSAEINTR when closed from another thread meanwhile;
     // WSAENOTSOCK once closed.
-    AcceptResult accept(std::chrono::milliseconds timeout = kWaitForever);
+    AcceptResult accept(std::chrono::milliseconds timeout = waitForever);
 
     void close() { handle_.close(); }
     bool isOpen() const { return handle_.isOpen(); }

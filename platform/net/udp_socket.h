@@ -26,7 +26,7 @@ class UdpSocket {
 public:
     // Creates the socket (closing one opened before). Returns 0 or a Winsock code.
     int open();
-    // Address kAnyAddress binds all interfaces; port 0 takes an ephemeral port.
+    // Address anyAddress binds all interfaces; port 0 takes an ephemeral port.
     int bind(const Endpoint& local);
     // 0 waits without limit; a receive that waits longer fails with WSAETIMEDOUT.
     int setReceiveTimeout(std::chrono::milliseconds timeout);

@@ -14,7 +14,7 @@ struct ErrorRow {
 };
 
 // Some wordings are odd; logs and stored reports carry them as they are.
-constexpr ErrorRow kErrorRows[] = {
+constexpr ErrorRow errorRows[] = {
     {WSAEINTR, "Interrupted system call"},
     {WSAEBADF, "Bad file number"},
     {WSAEACCES, "Permission denied"},
@@ -71,7 +71,7 @@ struct ErrnoRow {
     int code;
 };
 
-constexpr ErrnoRow kErrnoRows[] = {
+constexpr ErrnoRow errnoRows[] = {
     {EINTR, WSAEINTR},
     {EBADF, WSAEBADF},
     {EACCES, WSAEACCES},
@@ -126,7 +126,7 @@ constexpr ErrnoRow kErrnoRows[] = {
 
 std::string gf_wsaErrorText(int code) {
     std::string text = std::to_string(code) + ' ';
-    for (const ErrorRow& row : kErrorRows) {
+    for (const ErrorRow& row : errorRows) {
         if (row.code == code) {
             return text.append(row.text);
         }
@@ -135,7 +135,7 @@ std::string gf_wsaErrorText(int code) {
 }
 
 int gf_wsaCodeFromErrno(int posixError) {
-    for (const ErrnoRow& row : kErrnoRows) {
+    for (const ErrnoRow& row : errnoRows) {
         if (row.posix == posixError) {
             return row.code;
         }

@@ -26,7 +26,7 @@ enum class CallKind : std::uint8_t {
 };
 
 // The highest kind; the wire format refuses anything above it.
-inline constexpr CallKind kLastCallKind = CallKind::AISetAircraftFlightPlan;
+inline constexpr CallKind lastCallKind = CallKind::AISetAircraftFlightPlan;
 
 const char* gf_callKindName(CallKind kind);
 
@@ -44,7 +44,7 @@ struct Call {
     std::uint32_t flags = 0;      // requests, SetData, Transmit
     std::uint32_t count = 0;      // SetData: array count
     std::uint32_t unitSize = 0;   // SetData: bytes of one element
-    std::uint32_t datumId = kUnused;
+    std::uint32_t datumId = unusedId;
     Period period = Period::Never;
     DataType dataType = DataType::Invalid;
     ObjectType objectType = ObjectType::User;

@@ -24,7 +24,7 @@ struct Recv {
     Version simConnectVersion;
 
     // Event, EventObjectAddRemove (data = object id), EventFilename, EventFrame.
-    std::uint32_t groupId = kUnused;
+    std::uint32_t groupId = unusedId;
     std::uint32_t eventId = 0;
     std::uint32_t data = 0;
     ObjectType objectType = ObjectType::User;

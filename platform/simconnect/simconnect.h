@@ -30,7 +30,7 @@ HRESULT CallDispatch(const Handle& handle, DispatchProc proc, void* context);
 
 HRESULT AddToDataDefinition(const Handle& handle, std::uint32_t defineId, std::string_view datumName,
                             std::string_view unitsName, DataType type = DataType::Float64, float epsilon = 0.0f,
-                            std::uint32_t datumId = kUnused);
+                            std::uint32_t datumId = unusedId);
 HRESULT SubscribeToSystemEvent(const Handle& handle, std::uint32_t eventId, std::string_view systemEventName);
 HRESULT MapClientEventToSimEvent(const Handle& handle, std::uint32_t eventId, std::string_view eventName);
 HRESULT AddClientEventToNotificationGroup(const Handle& handle, std::uint32_t groupId, std::uint32_t eventId,

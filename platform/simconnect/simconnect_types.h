@@ -82,10 +82,10 @@ enum class ObjectType : std::uint32_t {
     Ground = 5,
 };
 
-inline constexpr std::uint32_t kUserObject = 0;  // object 0 names the user aircraft
-inline constexpr std::uint32_t kGroupPriorityHighest = 1;
-inline constexpr std::uint32_t kUnused = 0xFFFFFFFFu;     // "no datum id"
-inline constexpr double kMaxTypeRadiusMeters = 200000.0;  // by-type requests reach no further
+inline constexpr std::uint32_t userObject = 0;  // object 0 names the user aircraft
+inline constexpr std::uint32_t groupPriorityHighest = 1;
+inline constexpr std::uint32_t unusedId = 0xFFFFFFFFu;   // "no datum id"
+inline constexpr double maxTypeRadiusMeters = 200000.0;  // by-type requests reach no further
 
 // Initial position of a created object: degrees and feet, as the simulator takes it.
 struct InitPosition {

@@ -15,9 +15,9 @@ namespace simconnect {
 
 namespace {
 
-constexpr std::size_t kFlushThreshold = 256 * 1024;
-constexpr auto kHandshakeTime = std::chrono::seconds(3);
-constexpr auto kStalledWriteTime = std::chrono::seconds(5);
+constexpr std::size_t flushThreshold = 256 * 1024;
+constexpr auto handshakeTime = std::chrono::seconds(3);
+constexpr auto stalledWriteTime = std::chrono::seconds(5);
 
 class TcpTransport final : public Transport {
 public:
@@ -25,13 +25,13 @@ public:
     ~TcpTransport() override { close(); }
 
     bool send(const Call& call) override {
-        if (socket_ == kNoSocket) return false;
+        if (socket_ == noSocket) return false;
         gf_appendCall(outgoing_, call);
-        return outgoing_.size() < kFlushThreshold || flush();
+        return outgoing_.size() < flushThreshold || flush();
     }
 
     bool receive(std::vector<Recv>& out) override {
-        if (socket_ == kNoSocket) return false;
+        if (socket_ == noSocket) return false;
         bool alive = flush();
         if (alive && gf_receiveSome(socket_, incoming_) < 0) alive = false;
         if (!cutMessages(out)) alive = false;
@@ -40,10 +40,10 @@ public:
     }
 
     void close() override {
-        if (socket_ == kNoSocket) return;
+        if (socket_ == noSocket) return;
         flush();
         gf_closeSocket(socket_);
-        socket_ = kNoSocket;
+        socket_ = noSocket;
     }
 
     void adoptReceived(std::vector<std::uint8_t> bytes) { incoming_ = std::move(bytes); }
@@ -52,7 +52,7 @@ public:
     // link is gone or stays stalled.
     bool flush() {
         std::size_t done = 0;
-        const auto deadline = std::chrono::steady_clock::now() + kStalledWriteTime;
+        const auto deadline = std::chrono::steady_clock::now() + stalledWriteTime;
         while (done < outgoing_.size()) {
             const long sent = gf_sendSome(socket_, std::span(outgoing_).subspan(done));
             if (sent < 0) return false;
@@ -95,23 +95,23 @@ private:
 }  // namespace
 
 std::uint16_t gf_simhostPort() {
-    const char* text = std::getenv(kSimhostPortVariable);
-    if (text == nullptr || *text == '\0') return kDefaultSimhostPort;
+    const char* text = std::getenv(simhostPortVariable);
+    if (text == nullptr || *text == '\0') return defaultSimhostPort;
     char* end = nullptr;
     const long port = std::strtol(text, &end, 10);
-    if (*end != '\0' || port < 1 || port > 65535) return kDefaultSimhostPort;
+    if (*end != '\0' || port < 1 || port > 65535) return defaultSimhostPort;
     return static_cast<std::uint16_t>(port);
 }
 
 std::unique_ptr<Transport> gf_openTcpTransport(std::uint16_t port, std::string_view applicationName) {
     const SocketId socket = gf_connectLoopback(port);
-    if (socket == kNoSocket) return nullptr;
+    if (socket == noSocket) return nullptr;
     auto transport = std::make_unique<TcpTransport>(socket);
     std::vector<std::uint8_t> hello;
     gf_appendHello(hello, applicationName);
     std::size_t done = 0;
     std::vector<std::uint8_t> reply;
-    const auto deadline = std::chrono::steady_clock::now() + kHandshakeTime;
+    const auto deadline = std::chrono::steady_clock::now() + handshakeTime;
     while (std::chrono::steady_clock::now() < deadline) {
         if (done < hello.size()) {
             const long sent = gf_sendSome(socket, std::span(hello).subspan(done));

@@ -11,7 +11,7 @@ static_assert(std::endian::native == std::endian::little, "the wire format is li
 
 namespace {
 
-constexpr char kMagic[4] = {'T', 'W', 'S', 'C'};
+constexpr char wireMagic[4] = {'T', 'W', 'S', 'C'};
 
 class Writer {
 public:
@@ -175,7 +175,7 @@ void lf_recvFields(Io& io, R& r) {
 
 bool lf_validCall(const Call& call) {
     const auto kind = static_cast<std::uint8_t>(call.kind);
-    return kind >= 1 && kind <= static_cast<std::uint8_t>(kLastCallKind) &&
+    return kind >= 1 && kind <= static_cast<std::uint8_t>(lastCallKind) &&
            static_cast<std::uint32_t>(call.period) <= static_cast<std::uint32_t>(Period::Second) &&
            static_cast<std::uint32_t>(call.dataType) <= static_cast<std::uint32_t>(DataType::StringV) &&
            static_cast<std::uint32_t>(call.objectType) <= static_cast<std::uint32_t>(ObjectType::Ground);
@@ -193,8 +193,8 @@ bool lf_expect(Reader& reader, FrameKind kind) {
 void gf_appendHello(std::vector<std::uint8_t>& out, std::string_view applicationName) {
     Writer writer(out);
     writer.field(FrameKind::Hello);
-    for (char c : kMagic) writer.field(static_cast<std::uint8_t>(c));
-    writer.field(kWireProtocol);
+    for (char c : wireMagic) writer.field(static_cast<std::uint8_t>(c));
+    writer.field(wireProtocol);
     writer.field(std::string(applicationName));
     writer.finish();
 }
@@ -202,7 +202,7 @@ void gf_appendHello(std::vector<std::uint8_t>& out, std::string_view application
 void gf_appendWelcome(std::vector<std::uint8_t>& out) {
     Writer writer(out);
     writer.field(FrameKind::Welcome);
-    writer.field(kWireProtocol);
+    writer.field(wireProtocol);
     writer.finish();
 }
 
@@ -232,7 +232,7 @@ FrameCut gf_cutFrame(std::span<const std::uint8_t> buffer) {
     if (buffer.size() < 4) return cut;
     std::uint32_t length = 0;
     std::memcpy(&length, buffer.data(), 4);
-    if (length == 0 || length > kMaxFrameBody) {
+    if (length == 0 || length > maxFrameBody) {
         cut.status = FrameStatus::Malformed;
         return cut;
     }
@@ -251,7 +251,7 @@ std::optional<FrameKind> gf_frameKind(std::span<const std::uint8_t> body) {
 std::optional<std::string> gf_decodeHello(std::span<const std::uint8_t> body) {
     Reader reader(body);
     if (!lf_expect(reader, FrameKind::Hello)) return std::nullopt;
-    for (char c : kMagic) {
+    for (char c : wireMagic) {
         std::uint8_t byte = 0;
         reader.field(byte);
         if (byte != static_cast<std::uint8_t>(c)) return std::nullopt;
@@ -260,7 +260,7 @@ std::optional<std::string> gf_decodeHello(std::span<const std::uint8_t> body) {
     std::string name;
     reader.field(protocol);
     reader.field(name);
-    if (!reader.done() || protocol != kWireProtocol) return std::nullopt;
+    if (!reader.done() || protocol != wireProtocol) return std::nullopt;
     return name;
 }
 
@@ -269,7 +269,7 @@ bool gf_decodeWelcome(std::span<const std::uint8_t> body) {
     if (!lf_expect(reader, FrameKind::Welcome)) return false;
     std::uint16_t protocol = 0;
     reader.field(protocol);
-    return reader.done() && protocol == kWireProtocol;
+    return reader.done() && protocol == wireProtocol;
 }
 
 std::optional<std::string> gf_decodeRefused(std::span<const std::uint8_t> body) {

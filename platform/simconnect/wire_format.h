@@ -1,7 +1,7 @@
 // The byte format between the client layer and the simulator stand-in over TCP.
 //
 // Every frame is a 4-byte little-endian body length followed by the body (at most
-// kMaxFrameBody bytes). The first byte of a body says what it is:
+// maxFrameBody bytes). The first byte of a body says what it is:
 //   0xF0 hello    (client -> host): "TWSC", u16 protocol version, string application name
 //   0xF1 welcome  (host -> client): u16 protocol version; the connection is open
 //   0xF2 refused  (host -> client): string reason; the host closes the connection
@@ -22,10 +22,10 @@
 
 namespace simconnect {
 
-inline constexpr std::uint16_t kWireProtocol = 1;
-inline constexpr std::size_t kMaxFrameBody = 1u << 20;
-inline constexpr std::uint16_t kDefaultSimhostPort = 50581;
-inline constexpr const char* kSimhostPortVariable = "TARNWICK_SIMHOST_PORT";
+inline constexpr std::uint16_t wireProtocol = 1;
+inline constexpr std::size_t maxFrameBody = 1u << 20;
+inline constexpr std::uint16_t defaultSimhostPort = 50581;
+inline constexpr const char* simhostPortVariable = "TARNWICK_SIMHOST_PORT";
 
 enum class FrameKind : std::uint8_t {
     Call = 0x01,

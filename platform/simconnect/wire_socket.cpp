@@ -29,7 +29,7 @@ void lf_nonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_N
 
 SocketId gf_connectLoopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kNoSocket;
+    if (fd < 0) return noSocket;
     const sockaddr_in address = lf_loopback(port);
     int result;
     do {
@@ -37,7 +37,7 @@ SocketId gf_connectLoopback(std::uint16_t port) {
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         ::close(fd);
-        return kNoSocket;
+        return noSocket;
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // we batch ourselves
@@ -47,13 +47,13 @@ SocketId gf_connectLoopback(std::uint16_t port) {
 
 SocketId gf_listenLoopback(std::uint16_t port, std::uint16_t& boundPort) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kNoSocket;
+    if (fd < 0) return noSocket;
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address = lf_loopback(port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
         ::close(fd);
-        return kNoSocket;
+        return noSocket;
     }
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -64,14 +64,14 @@ SocketId gf_listenLoopback(std::uint16_t port, std::uint16_t& boundPort) {
 
 SocketId gf_acceptConnection(SocketId listener) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return kNoSocket;
+    if (fd < 0) return noSocket;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 
 void gf_closeSocket(SocketId socket) {
-    if (socket != kNoSocket) ::close(socket);
+    if (socket != noSocket) ::close(socket);
 }
 
 long gf_sendSome(SocketId socket, std::span<const std::uint8_t> bytes) {

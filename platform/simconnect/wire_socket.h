@@ -9,15 +9,15 @@
 namespace simconnect {
 
 using SocketId = int;
-inline constexpr SocketId kNoSocket = -1;
+inline constexpr SocketId noSocket = -1;
 
-// Connects to 127.0.0.1:port; kNoSocket when nobody listens. The socket is non-blocking.
+// Connects to 127.0.0.1:port; noSocket when nobody listens. The socket is non-blocking.
 SocketId gf_connectLoopback(std::uint16_t port);
 
 // Listens on 127.0.0.1:port (0 = any free port); the bound port goes to boundPort.
 SocketId gf_listenLoopback(std::uint16_t port, std::uint16_t& boundPort);
 
-// A waiting connection, non-blocking, or kNoSocket when none waits.
+// A waiting connection, non-blocking, or noSocket when none waits.
 SocketId gf_acceptConnection(SocketId listener);
 
 void gf_closeSocket(SocketId socket);
@@ -30,7 +30,7 @@ long gf_sendSome(SocketId socket, std::span<const std::uint8_t> bytes);
 long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into);
 
 struct PollEntry {
-    SocketId socket = kNoSocket;
+    SocketId socket = noSocket;
     bool wantWrite = false;
     bool readable = false;  // out: data, a connection to accept, or the peer's close
     bool writable = false;  // out

@@ -8,19 +8,49 @@
 namespace text {
 namespace {
 
-constexpr char32_t kUnassigned = 0;
+constexpr char32_t unassignedCodePoint = 0;
 
 // 0x80 to 0x9F; the rest of the code page equals Latin-1.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, kUnassigned, 0x201A,      0x0192, 0x201E,      0x2026,      0x2020, 0x2021,      0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152,      kUnassigned, 0x017D, kUnassigned, kUnassigned, 0x2018, 0x2019,      0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014,      0x02DC,      0x2122, 0x0161,      0x203A,      0x0153, kUnassigned, 0x017E, 0x0178,
+constexpr std::array<char32_t, 32> highControls = {
+    0x20AC,
+    unassignedCodePoint,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    unassignedCodePoint,
+    0x017D,
+    unassignedCodePoint,
+    unassignedCodePoint,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    unassignedCodePoint,
+    0x017E,
+    0x0178,
 };
 
 std::optional<unsigned char> lf_ansiByte(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] != kUnassigned && kHighControls[i] == cp) return static_cast<unsigned char>(0x80 + i);
+    for (std::size_t i = 0; i < highControls.size(); ++i) {
+        if (highControls[i] != unassignedCodePoint && highControls[i] == cp)
+            return static_cast<unsigned char>(0x80 + i);
     }
     return std::nullopt;
 }
@@ -79,8 +109,8 @@ std::optional<std::string> lf_fromUtf8(std::string_view utf8) {
 
 std::optional<char32_t> gf_ansiCodePoint(unsigned char byte) {
     if (byte < 0x80 || byte >= 0xA0) return byte;
-    const char32_t cp = kHighControls[byte - 0x80];
-    if (cp == kUnassigned) return std::nullopt;
+    const char32_t cp = highControls[byte - 0x80];
+    if (cp == unassignedCodePoint) return std::nullopt;
     return cp;
 }
 

@@ -6,9 +6,9 @@
 namespace text {
 namespace {
 
-constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
+constexpr char32_t noCodePoint = 0xFFFFFFFF;
 
-// Decodes one code point at pos and advances pos; kNoCodePoint for an ill-formed sequence.
+// Decodes one code point at pos and advances pos; noCodePoint for an ill-formed sequence.
 char32_t lf_decodeUtf8(std::string_view s, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(pos);
@@ -34,14 +34,14 @@ char32_t lf_decodeUtf8(std::string_view s, std::size_t& pos) {
         if (lead == 0xF0) low = 0x90;   // overlong
         if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
     } else {
-        return kNoCodePoint;
+        return noCodePoint;
     }
-    if (s.size() - pos <= more) return kNoCodePoint;
+    if (s.size() - pos <= more) return noCodePoint;
     for (std::size_t i = 1; i <= more; ++i) {
         const unsigned char b = byte(pos + i);
         const unsigned char lo = i == 1 ? low : 0x80;
         const unsigned char hi = i == 1 ? high : 0xBF;
-        if (b < lo || b > hi) return kNoCodePoint;
+        if (b < lo || b > hi) return noCodePoint;
         cp = (cp << 6) | (b & 0x3F);
     }
     pos += more + 1;
@@ -73,7 +73,7 @@ std::basic_string<Unit> lf_toUtf16(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t cp = lf_decodeUtf8(utf8, pos);
-        if (cp == kNoCodePoint) throw ConversionError("invalid UTF-8");
+        if (cp == noCodePoint) throw ConversionError("invalid UTF-8");
         if (cp < 0x10000) {
             out += static_cast<Unit>(cp);
         } else {
@@ -116,7 +116,7 @@ std::string gf_wideToUtf8(std::wstring_view wide) { return lf_fromUtf16(wide); }
 bool gf_isValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        if (lf_decodeUtf8(bytes, pos) == kNoCodePoint) return false;
+        if (lf_decodeUtf8(bytes, pos) == noCodePoint) return false;
     }
     return true;
 }

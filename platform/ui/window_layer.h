@@ -17,7 +17,7 @@ using ControlId = int;
 using MessageId = std::uint32_t;
 
 // First message number free for the program's own messages.
-inline constexpr MessageId kAppMessageBase = 0x8000;
+inline constexpr MessageId appMessageBase = 0x8000;
 
 // Left and top inside, right and bottom outside, in window pixels.
 struct Rect {

@@ -20,8 +20,8 @@ using ::testing::Not;
 
 namespace {
 
-constexpr double kFeetPerNm = 6076.115485564304;
-const LatLon kHere{52.0, 4.0};
+constexpr double feetPerNmTest = 6076.115485564304;
+const LatLon hereCentre{52.0, 4.0};
 
 class AirportTableTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
         folder.write("source/airports.xml",
                      "<?xml version=\"1.0\"?>\n<root><airports>\n" + elements + "</airports></root>\n");
         fs::create_directories(enc().parent_path());
-        const auto error = gf_encryptFile(folder.path() / "source" / "airports.xml", enc(), kDefaultDataFileKey);
+        const auto error = gf_encryptFile(folder.path() / "source" / "airports.xml", enc(), defaultDataFileKey);
         ASSERT_FALSE(error.has_value()) << *error;
     }
 
@@ -108,7 +108,7 @@ TEST_P(AirportTableFatalTest, EndsTheReadingWithUserError88AndNoPlainFile) {
     if (c.xml) {
         folder.write("source/airports.xml", c.xml);
         fs::create_directories(enc().parent_path());
-        ASSERT_FALSE(gf_encryptFile(folder.path() / "source" / "airports.xml", enc(), kDefaultDataFileKey));
+        ASSERT_FALSE(gf_encryptFile(folder.path() / "source" / "airports.xml", enc(), defaultDataFileKey));
     }
     try {
         read();
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"NoEncryptedFile", nullptr, "airports.xml not loaded: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An airport at the given distance from kHere, in a direction of its own.
+// An airport at the given distance from hereCentre, in a direction of its own.
 struct Placed {
     const char* icao;
     double nm;
@@ -147,7 +147,7 @@ protected:
     void place(const std::vector<Placed>& placed) {
         std::string elements;
         for (const Placed& p : placed) {
-            const LatLon at = gf_destinationPoint(kHere, p.bearingDeg * degreesToRadians, p.nm * kFeetPerNm);
+            const LatLon at = gf_destinationPoint(hereCentre, p.bearingDeg * degreesToRadians, p.nm * feetPerNmTest);
             elements += fmt::format("<ap c='{}' la='{}' lo='{}' a='0' s='10'/>\n", p.icao, at.lat, at.lon);
         }
         writeAirports(elements);
@@ -168,7 +168,7 @@ protected:
     }
 
     std::string closest(const ClosestStandLookup& closestStand) {
-        const Airport* airport = gf_closestAirport(kHere, closestStand);
+        const Airport* airport = gf_closestAirport(hereCentre, closestStand);
         return airport ? airport->icao.toString() : "none";
     }
 

@@ -31,7 +31,7 @@ protected:
 
     // Writes the message, encrypts it into "data.enc" with the tool, and gives its path.
     fs::path encrypt(const std::string& message, const StreamDamage& damage = {},
-                     const DataFileKey& key = kDefaultDataFileKey) {
+                     const DataFileKey& key = defaultDataFileKey) {
         folder.write("data.source", message);
         const fs::path enc = folder.path() / "data.enc";
         const auto error = gf_encryptFile(folder.path() / "data.source", enc, key, damage);
@@ -66,24 +66,24 @@ INSTANTIATE_TEST_SUITE_P(Lengths, DataFileRoundTripTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two full chunks and a short third: 24 + 4113 + 4113 + 117 bytes.
-constexpr std::size_t kBrokenLength = 2 * 4096 + 100;
-constexpr std::uint64_t kChunkEnd = 24 + 4113;
+constexpr std::size_t brokenLength = 2 * 4096 + 100;
+constexpr std::uint64_t chunkEnd = 24 + 4113;
 
 struct BrokenForm {
     const char* name;
     StreamDamage damage;
     bool otherKey;
     const char* logged;
-    std::size_t length = kBrokenLength;
+    std::size_t length = brokenLength;
 };
 
 class DataFileBrokenTest : public DataFileDecryptTest, public ::testing::WithParamInterface<BrokenForm> {};
 
 TEST_P(DataFileBrokenTest, FailsWithItsLogLineAndLeavesNoPlainFile) {
     const BrokenForm& form = GetParam();
-    DataFileKey other = kDefaultDataFileKey;
+    DataFileKey other = defaultDataFileKey;
     other[5] ^= 0x40;
-    const fs::path enc = encrypt(lf_message(form.length), form.damage, form.otherKey ? other : kDefaultDataFileKey);
+    const fs::path enc = encrypt(lf_message(form.length), form.damage, form.otherKey ? other : defaultDataFileKey);
     // A left-over plain file of an earlier run must not survive a failed decryption either.
     folder.write("data.xml", "<root/>");
     EXPECT_FALSE(gf_streamDecrypt(enc, plainPath()));
@@ -117,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenForm{"EmptyFile", lf_truncated(0), false, "Incomplete header"},
                       BrokenForm{"ShortHeader", lf_truncated(23), false, "Incomplete header"},
                       BrokenForm{"HeaderOnly", lf_truncated(24), false, "Incomplete file"},
-                      BrokenForm{"CutAtAChunkBoundary", lf_truncated(kChunkEnd), false, "Incomplete file"},
-                      BrokenForm{"CutInsideTheLastChunk", lf_truncated(2 * kChunkEnd + 50), false, "Decryption failed"},
+                      BrokenForm{"CutAtAChunkBoundary", lf_truncated(chunkEnd), false, "Incomplete file"},
+                      BrokenForm{"CutInsideTheLastChunk", lf_truncated(2 * chunkEnd + 50), false, "Decryption failed"},
                       BrokenForm{"NoFinalTag", lf_withoutFinal(), false, "Incomplete file"},
                       BrokenForm{"ChangedHeaderByte", lf_flipped(3), false, "Decryption failed"},
                       BrokenForm{"ChangedByteInFirstChunk", lf_flipped(24 + 10), false, "Decryption failed"},
-                      BrokenForm{"ChangedByteInLastChunk", lf_flipped(2 * kChunkEnd + 5), false, "Decryption failed"},
+                      BrokenForm{"ChangedByteInLastChunk", lf_flipped(2 * chunkEnd + 5), false, "Decryption failed"},
                       // The reader cuts 4113-byte pieces: bytes behind a short last chunk join it,
                       // bytes behind a full one are read on their own.
                       BrokenForm{"DataAfterAShortFinalChunk", lf_trailing(1), false, "Decryption failed"},
@@ -145,7 +145,7 @@ TEST_F(DataFileDecryptTest, UnwritablePlainFileIsReported) {
 }
 
 TEST_F(DataFileDecryptTest, KeySettingDecidesWhichFilesOpenAndResetRestoresTheProgramKey) {
-    EXPECT_EQ(gf_dataFileKey(), kDefaultDataFileKey);
+    EXPECT_EQ(gf_dataFileKey(), defaultDataFileKey);
     DataFileKey other{};
     other.fill(0x5a);
     const fs::path enc = encrypt("<root>other</root>", {}, other);
@@ -154,7 +154,7 @@ TEST_F(DataFileDecryptTest, KeySettingDecidesWhichFilesOpenAndResetRestoresThePr
     ASSERT_TRUE(gf_streamDecrypt(enc, plainPath()));
     EXPECT_EQ(ScratchFolder::read(plainPath()), "<root>other</root>");
     gf_resetDataFileKey();
-    EXPECT_EQ(gf_dataFileKey(), kDefaultDataFileKey);
+    EXPECT_EQ(gf_dataFileKey(), defaultDataFileKey);
     EXPECT_FALSE(gf_streamDecrypt(enc, plainPath()));
 }
 

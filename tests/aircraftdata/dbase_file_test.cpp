@@ -28,7 +28,7 @@ protected:
     fs::path encrypted() const { return folder.path() / "dbase.enc"; }
     fs::path plain() const { return folder.path() / "dbase.xml"; }
 
-    void encrypt(const std::string& xml, const DataFileKey& key = kDefaultDataFileKey) {
+    void encrypt(const std::string& xml, const DataFileKey& key = defaultDataFileKey) {
         folder.write("source.xml", xml);
         const auto error = gf_encryptFile(folder.path() / "source.xml", encrypted(), key);
         ASSERT_FALSE(error.has_value()) << *error;
@@ -69,7 +69,7 @@ TEST_F(DbaseFileTest, MissingEncryptedFileThrowsNamingIt) {
 }
 
 TEST_F(DbaseFileTest, FileOfAnotherKeyThrowsStreamDecryptFailed) {
-    DataFileKey otherKey = kDefaultDataFileKey;
+    DataFileKey otherKey = defaultDataFileKey;
     otherKey[0] ^= 0xff;
     encrypt(DbaseXml{}.text(), otherKey);
     EXPECT_EQ(runtimeErrorOfRead(), encrypted().string() + " stream decrypt failed");

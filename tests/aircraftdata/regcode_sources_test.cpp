@@ -29,7 +29,7 @@ namespace {
 
 using Records = std::vector<RegcodeRecord>;
 
-const char* const kHeader =
+const char* const regcodeHeader =
     "<?xml version=\"1.0\"?>\n<root>\n<meta><info name=\"author\" value=\"Tarnwick_P3D\"/>"
     "<info name=\"copyright\" value=\"(c) maker\"/><info name=\"sim\" value=\"3\"/></meta>\n";
 
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AigRegcodesTest,
     ::testing::Values(
         AigCase{"RecordsWithTrimmedRegistrations",
-                std::string(kHeader) +
+                std::string(regcodeHeader) +
                     "<aig><l t='AIG 737 KLM' r='PH-BXA, PH-BXB ,PH-BXC'/><l t='AIG 777 KLM' r='PH-BQA' s='true'/>"
                     "<l t='AIG 787 KLM'/><l t='' r='PH-X'/><l r='PH-Y'/></aig></root>",
                 {{"AIG 737 KLM", {"PH-BXA", "PH-BXB", "PH-BXC"}, false},
@@ -68,23 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 "    3 liveries read from AIG-regcodes.xml"},
         AigCase{"RepeatedTitleOnlyRightAfterItself",
-                std::string(kHeader) + "<aig><l t='A' r='PH-AAA'/><l t='A' r='PH-BBB'/><l t='B' r='PH-CCC'/><l t='A' "
-                                       "r='PH-DDD'/></aig></root>",
+                std::string(regcodeHeader) +
+                    "<aig><l t='A' r='PH-AAA'/><l t='A' r='PH-BBB'/><l t='B' r='PH-CCC'/><l t='A' "
+                    "r='PH-DDD'/></aig></root>",
                 {{"A", {"PH-AAA"}, false}, {"B", {"PH-CCC"}, false}, {"A", {"PH-DDD"}, false}},
                 false,
                 "==> Duplicate title 'A' (same as previous)"},
         AigCase{"StrayCommasGiveNoEmptyRegistration",
-                std::string(kHeader) + "<aig><l t='A' r='PH-AAA, ,PH-AAB,'/><l t='B' r=' , '/></aig></root>",
+                std::string(regcodeHeader) + "<aig><l t='A' r='PH-AAA, ,PH-AAB,'/><l t='B' r=' , '/></aig></root>",
                 {{"A", {"PH-AAA", "PH-AAB"}, false}, {"B", {}, false}},
                 true,
                 "    2 liveries read from"},
         AigCase{"OneLivery",
-                std::string(kHeader) + "<aig><l t='A' r='PH-AAA'/></aig></root>",
+                std::string(regcodeHeader) + "<aig><l t='A' r='PH-AAA'/></aig></root>",
                 {{"A", {"PH-AAA"}, false}},
                 true,
                 "    1 livery read from"},
-        AigCase{
-            "NoAigElement", std::string(kHeader) + "<liveries/></root>", {}, false, "==> No <aig> node found in XML."},
+        AigCase{"NoAigElement",
+                std::string(regcodeHeader) + "<liveries/></root>",
+                {},
+                false,
+                "==> No <aig> node found in XML."},
         AigCase{"HeaderWithoutSimulatorEntry",
                 "<root><meta><info name='copyright' value='(c)'/></meta><aig><l t='A'/></aig></root>",
                 {},
@@ -203,8 +207,9 @@ protected:
 };
 
 TEST_F(DontUseTitlesTest, AreTheTitlesWithoutRegistrations) {
-    folder.write("input/AIG-regcodes.xml",
-                 std::string(kHeader) + "<aig><l t='AIG A' r='PH-AAA'/><l t='AIG B'/><l t='AIG C' r=''/></aig></root>");
+    folder.write(
+        "input/AIG-regcodes.xml",
+        std::string(regcodeHeader) + "<aig><l t='AIG A' r='PH-AAA'/><l t='AIG B'/><l t='AIG C' r=''/></aig></root>");
     folder.write("input/my_regcodes/mine.txt", "Mine A;\nMine B;PH-BBB\n");
     std::vector<std::string> titles{"earlier"};
     gf_readAigDontUseTitles(titles);

@@ -204,7 +204,7 @@ TEST_F(MessageLineTest, StaticRefreshIsRequestedEvenWhileAnErrorShows) {
 // Setters on several threads, the painter copying all the while: every copy holds whole texts,
 // never a notice beside an error, and a stamp exactly when a notice shows.
 TEST_F(MessageLineTest, ConcurrentSettersLeaveThePainterAConsistentCopy) {
-    constexpr int kRounds = 400;
+    constexpr int roundCount = 400;
     std::atomic<bool> done{false};
     std::atomic<int> inconsistent{0};
     std::atomic<int> copies{0};
@@ -225,7 +225,7 @@ TEST_F(MessageLineTest, ConcurrentSettersLeaveThePainterAConsistentCopy) {
     std::vector<std::thread> setters;
     for (int t = 0; t < 4; ++t) {
         setters.emplace_back([t] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < roundCount; ++i) {
                 const std::string tag = std::to_string(t) + "-" + std::to_string(i) + "-padding-to-defeat-sso#";
                 switch ((i + t) % 6) {
                     case 0:
@@ -258,7 +258,7 @@ TEST_F(MessageLineTest, ConcurrentSettersLeaveThePainterAConsistentCopy) {
     EXPECT_GT(copies.load(), 0);
     int passes = 0;
     for (int t = 0; t < 4; ++t)
-        for (int i = 0; i < kRounds; ++i) passes += (i + t) % 6 == 4 ? 1 : 0;
+        for (int i = 0; i < roundCount; ++i) passes += (i + t) % 6 == 4 ? 1 : 0;
     EXPECT_EQ(gf_messageLineCopy().seconds, passes);
 }
 

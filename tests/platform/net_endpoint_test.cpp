@@ -34,7 +34,7 @@ TEST(NetEndpoint, ParsesPortNumbers) {
 TEST(NetEndpoint, PassiveAddressIsAllInterfacesOnThePort) {
     const net::PassiveAddress found = net::gf_resolvePassive("10747");
     EXPECT_EQ(found.error, 0);
-    EXPECT_EQ(found.endpoint, (net::Endpoint{net::kAnyAddress, 10747}));
+    EXPECT_EQ(found.endpoint, (net::Endpoint{net::anyAddress, 10747}));
     EXPECT_NE(net::gf_resolvePassive("not-a-port").error, 0);
     // A number beyond the port range must not wrap around to another port.
     for (const char* tooLarge : {"65536", "75535", "99999999999999999999999"}) {

@@ -22,7 +22,7 @@ struct Server {
         EXPECT_EQ(listener.open(), 0);
         EXPECT_EQ(listener.setReuseAddress(true), 0);
         EXPECT_EQ(listener.setBlocking(true), 0);
-        EXPECT_EQ(listener.bind({net::kLoopbackAddress, 0}), 0);
+        EXPECT_EQ(listener.bind({net::loopbackAddress, 0}), 0);
         EXPECT_EQ(listener.listen(), 0);
         endpoint = listener.localEndpoint().value_or(net::Endpoint{});
         EXPECT_NE(endpoint.port, 0);
@@ -157,7 +157,7 @@ TEST(NetTcp, ClosedSocketsRefuseEveryCall) {
     net::TcpStream stream;
     EXPECT_EQ(stream.setNoDelay(true), net::WSAENOTSOCK);
     EXPECT_EQ(stream.send("x"), net::WSAENOTSOCK);
-    EXPECT_EQ(stream.connect({net::kLoopbackAddress, 1}), net::WSAENOTSOCK);
+    EXPECT_EQ(stream.connect({net::loopbackAddress, 1}), net::WSAENOTSOCK);
     net::TcpListener listener;
     EXPECT_EQ(listener.listen(), net::WSAENOTSOCK);
     EXPECT_EQ(listener.setReuseAddress(true), net::WSAENOTSOCK);

@@ -19,11 +19,11 @@ struct Receiver {
     net::UdpSocket socket;
     net::Endpoint endpoint;
 
-    explicit Receiver(std::uint32_t address = net::kLoopbackAddress) {
+    explicit Receiver(std::uint32_t address = net::loopbackAddress) {
         EXPECT_EQ(socket.open(), 0);
         EXPECT_EQ(socket.bind({address, 0}), 0);
         endpoint = socket.localEndpoint().value_or(net::Endpoint{});
-        endpoint.address = net::kLoopbackAddress;
+        endpoint.address = net::loopbackAddress;
         EXPECT_NE(endpoint.port, 0);
         EXPECT_EQ(socket.setReceiveTimeout(2000ms), 0);
     }
@@ -50,14 +50,14 @@ TEST(NetUdp, DatagramArrivesWithTheSendersAddress) {
 }
 
 TEST(NetUdp, AllInterfacesBindReceivesOnLoopback) {
-    Receiver receiver(net::kAnyAddress);
+    Receiver receiver(net::anyAddress);
     net::UdpSocket sender;
     ASSERT_EQ(sender.open(), 0);
     ASSERT_EQ(sender.sendTo("x", receiver.endpoint), 0);
     char buffer[8];
     const net::ReceiveResult got = receiver.socket.receiveFrom(buffer);
     EXPECT_EQ(got.error, 0);
-    EXPECT_EQ(got.sender.address, net::kLoopbackAddress);
+    EXPECT_EQ(got.sender.address, net::loopbackAddress);
 }
 
 TEST(NetUdp, OversizedDatagramIsReportedWithItsTrueLength) {
@@ -128,7 +128,7 @@ TEST(NetUdp, RepeatedAndConcurrentClosesAreHarmless) {
     // A descriptor opened after the closes is not touched by them.
     net::UdpSocket later;
     ASSERT_EQ(later.open(), 0);
-    EXPECT_EQ(later.bind({net::kLoopbackAddress, 0}), 0);
+    EXPECT_EQ(later.bind({net::loopbackAddress, 0}), 0);
     EXPECT_TRUE(later.isOpen());
 }
 
@@ -137,7 +137,7 @@ TEST(NetUdp, SecondBindToTheSamePortIsAddressInUse) {
     net::UdpSocket second;
     ASSERT_EQ(second.open(), 0);
     EXPECT_EQ(second.bind(first.endpoint), net::WSAEADDRINUSE);
-    EXPECT_EQ(second.bind({net::kAnyAddress, first.endpoint.port}), net::WSAEADDRINUSE);
+    EXPECT_EQ(second.bind({net::anyAddress, first.endpoint.port}), net::WSAEADDRINUSE);
 }
 
 TEST(NetUdp, ReopenedSocketWorksAfterAClose) {
@@ -145,7 +145,7 @@ TEST(NetUdp, ReopenedSocketWorksAfterAClose) {
     const std::uint16_t port = receiver.endpoint.port;
     receiver.socket.close();
     ASSERT_EQ(receiver.socket.open(), 0);
-    ASSERT_EQ(receiver.socket.bind({net::kLoopbackAddress, port}), 0);
+    ASSERT_EQ(receiver.socket.bind({net::loopbackAddress, port}), 0);
     ASSERT_EQ(receiver.socket.setReceiveTimeout(2000ms), 0);
     net::UdpSocket sender;
     ASSERT_EQ(sender.open(), 0);

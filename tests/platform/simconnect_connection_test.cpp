@@ -14,16 +14,16 @@ namespace {
 using namespace simconnect;
 using simhost_test::SimhostClient;
 
-constexpr std::uint32_t kTitleDef = 407;
+constexpr std::uint32_t titleDef = 407;
 
 TEST(SimconnectConnection, MessagesArriveOnlyInsideCallDispatch) {
     SimhostClient client;
     ASSERT_EQ(Open(client.handle, "Tarnwick_P3D"), S_OK);
     std::atomic<int> delivered{0};
     auto count = [](const Recv&, void* context) { ++*static_cast<std::atomic<int>*>(context); };
-    AddToDataDefinition(client.handle, kTitleDef, "TITLE", "", DataType::StringV);
+    AddToDataDefinition(client.handle, titleDef, "TITLE", "", DataType::StringV);
     SubscribeToSystemEvent(client.handle, 204, "Frame");
-    RequestDataOnSimObject(client.handle, 106, kTitleDef, kUserObject, Period::Once);
+    RequestDataOnSimObject(client.handle, 106, titleDef, userObject, Period::Once);
     client.sim.stepFrames(10);
     EXPECT_EQ(delivered.load(), 0) << "nothing is delivered by the calls or by the simulator's frames";
     ASSERT_EQ(CallDispatch(client.handle, count, &delivered), S_OK);
@@ -120,8 +120,8 @@ TEST(SimconnectConnection, AHandlerMayCallOperationsOnItsOwnConnection) {
 TEST(SimconnectConnection, TwoCallingThreadsAndADispatchingThreadShareOneConnection) {
     SimhostClient client;
     ASSERT_TRUE(client.open());
-    AddToDataDefinition(client.handle, kTitleDef, "TITLE", "", DataType::StringV);
-    constexpr int kPerThread = 400;
+    AddToDataDefinition(client.handle, titleDef, "TITLE", "", DataType::StringV);
+    constexpr int perThread = 400;
     std::atomic<bool> stop{false};
     std::vector<Recv> received;
     std::thread dispatcher([&] {
@@ -129,8 +129,8 @@ TEST(SimconnectConnection, TwoCallingThreadsAndADispatchingThreadShareOneConnect
         CallDispatch(client.handle, simhost_test::collect, &received);
     });
     auto caller = [&](std::uint32_t request) {
-        for (int i = 0; i < kPerThread; ++i) {
-            EXPECT_EQ(RequestDataOnSimObject(client.handle, request, kTitleDef, kUserObject, Period::Once), S_OK);
+        for (int i = 0; i < perThread; ++i) {
+            EXPECT_EQ(RequestDataOnSimObject(client.handle, request, titleDef, userObject, Period::Once), S_OK);
             if (i % 50 == 0) client.sim.stepFrames(1);
         }
     };
@@ -141,15 +141,15 @@ TEST(SimconnectConnection, TwoCallingThreadsAndADispatchingThreadShareOneConnect
     dispatcher.join();
     std::uint32_t last = 0;
     GetLastSentPacketID(client.handle, last);
-    EXPECT_EQ(last, 1u + 2u * kPerThread);
+    EXPECT_EQ(last, 1u + 2u * perThread);
     int fromA = 0, fromB = 0;
     for (const Recv& message : received) {
         if (message.id != RecvId::SimObjectData) continue;
         EXPECT_EQ(gf_readText(message.block, 0, 0), simhost::Scenario{}.title);
         (message.requestId == 1 ? fromA : fromB)++;
     }
-    EXPECT_EQ(fromA, kPerThread);
-    EXPECT_EQ(fromB, kPerThread);
+    EXPECT_EQ(fromA, perThread);
+    EXPECT_EQ(fromB, perThread);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(WindowLayer, WithoutAWindowEveryCallDoesNothing) {
     EXPECT_FALSE(ui::gf_controlText(nullptr).has_value());
     EXPECT_EQ(ui::gf_comboAdd(nullptr, L"1"), -1);
     EXPECT_EQ(ui::gf_comboSelection(nullptr), -1);
-    EXPECT_FALSE(ui::gf_postMessage(nullptr, ui::kAppMessageBase + 1));
+    EXPECT_FALSE(ui::gf_postMessage(nullptr, ui::appMessageBase + 1));
 
     // A window without the control: the look-up gives null and calls on null do nothing.
     ui::RecordingWindow window;
@@ -58,9 +58,9 @@ TEST(RecordingWindow, ControlsKeepWhatTheyWereGiven) {
     EXPECT_EQ(ui::gf_controlText(ui::gf_controlById(main, 30)), L"D:\\P3D v5");
 
     ui::gf_invalidate(main, ui::Rect{0, 112, 880, 392}, false);
-    EXPECT_TRUE(ui::gf_postMessage(main, ui::kAppMessageBase + 1, 3, 4));
+    EXPECT_TRUE(ui::gf_postMessage(main, ui::appMessageBase + 1, 3, 4));
     EXPECT_EQ(window.invalidations(), (std::vector<ui::Invalidation>{{ui::Rect{0, 112, 880, 392}, false}}));
-    EXPECT_EQ(window.posted(), (std::vector<ui::PostedMessage>{{ui::kAppMessageBase + 1, 3, 4}}));
+    EXPECT_EQ(window.posted(), (std::vector<ui::PostedMessage>{{ui::appMessageBase + 1, 3, 4}}));
 }
 
 TEST(RecordingWindow, ControlCallsRunOnTheWindowThreadWhileTheCallerWaits) {

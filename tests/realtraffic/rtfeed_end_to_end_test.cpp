@@ -44,14 +44,14 @@ using testing_support::waitUntil;
 std::uint16_t freeUdpPort() {
     net::UdpSocket probe;
     EXPECT_EQ(probe.open(), 0);
-    EXPECT_EQ(probe.bind({net::kLoopbackAddress, 0}), 0);
+    EXPECT_EQ(probe.bind({net::loopbackAddress, 0}), 0);
     return probe.localEndpoint().value_or(net::Endpoint{}).port;
 }
 
 std::uint16_t freeTcpPort() {
     net::TcpListener probe;
     EXPECT_EQ(probe.open(), 0);
-    EXPECT_EQ(probe.bind({net::kLoopbackAddress, 0}), 0);
+    EXPECT_EQ(probe.bind({net::loopbackAddress, 0}), 0);
     return probe.localEndpoint().value_or(net::Endpoint{}).port;
 }
 
@@ -97,8 +97,8 @@ protected:
         trafficPort = freeUdpPort();
         weatherPort = freeUdpPort();
         // The child inherits these: both sides find the ports the same way.
-        trafficPortVariable.emplace(std::string(net::kTrafficPortVariable), std::to_string(trafficPort));
-        weatherPortVariable.emplace(std::string(net::kWeatherPortVariable), std::to_string(weatherPort));
+        trafficPortVariable.emplace(std::string(net::trafficPortEnvVariable), std::to_string(trafficPort));
+        weatherPortVariable.emplace(std::string(net::weatherPortEnvVariable), std::to_string(weatherPort));
         settings::PORT_NUMBER.value = std::to_string(freeTcpPort());
         gf_openLogIn(folder.path());
     }

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 class TestClient {
 public:
     bool connect(std::uint16_t port) {
-        return stream.open() == 0 && stream.connect({net::kLoopbackAddress, port}, 2000ms) == 0;
+        return stream.open() == 0 && stream.connect({net::loopbackAddress, port}, 2000ms) == 0;
     }
     // The next line with its CR LF; nullopt on time-out or when the server ended the connection.
     std::optional<std::string> line(std::chrono::milliseconds limit = 2000ms) {
@@ -134,7 +134,7 @@ TEST(UserStateLineTest, FieldsAreScaledAndWrittenInPlainDigits) {
 
 TEST_F(TcpServerTest, ListensOnLoopbackOnly) {
     listen();
-    EXPECT_EQ(realTrafficServer.listener->localEndpoint()->address, net::kLoopbackAddress);
+    EXPECT_EQ(realTrafficServer.listener->localEndpoint()->address, net::loopbackAddress);
 }
 
 TEST_F(TcpServerTest, FirstContactSetsTheLinkUpAndResetsTheReaders) {

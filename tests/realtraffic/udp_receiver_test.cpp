@@ -31,7 +31,7 @@ constexpr std::uint32_t otherLoopbackAddress = 0x7F000002;
 using testing_support::waitUntil;
 
 // Loopback datagrams arrive at once; three seconds is only there to end a failing test.
-constexpr std::chrono::milliseconds kArrival = 3000ms;
+constexpr std::chrono::milliseconds arrivalWait = 3000ms;
 
 class RecordingReceiver : public UdpReceiver {
 public:
@@ -52,12 +52,12 @@ public:
 
 class Sender {
 public:
-    explicit Sender(std::uint32_t address = net::kLoopbackAddress) {
+    explicit Sender(std::uint32_t address = net::loopbackAddress) {
         EXPECT_EQ(socket.open(), 0);
         EXPECT_EQ(socket.bind({address, 0}), 0);
     }
     void send(const std::string& datagram, std::uint16_t port) {
-        EXPECT_EQ(socket.sendTo(datagram, {net::kLoopbackAddress, port}), 0);
+        EXPECT_EQ(socket.sendTo(datagram, {net::loopbackAddress, port}), 0);
     }
     net::UdpSocket socket;
 };
@@ -106,7 +106,7 @@ protected:
                 const auto taken = receiver.takenNow();
                 return !taken.empty() && taken.back() == marker;
             },
-            kArrival));
+            arrivalWait));
     }
 
     std::string logBody() { return testing_support::closeAndReadLogBody(folder.path()); }
@@ -205,7 +205,7 @@ protected:
     std::uint16_t startTrafficThread() {
         trafficReader.boundPort.store(0);
         threads.emplace_back([] { gf_trafficReaderThread(0, true); });
-        EXPECT_TRUE(waitUntil([] { return trafficReader.boundPort.load() != 0; }, kArrival));
+        EXPECT_TRUE(waitUntil([] { return trafficReader.boundPort.load() != 0; }, arrivalWait));
         return trafficReader.boundPort.load();
     }
     std::vector<std::thread> threads;
@@ -216,7 +216,7 @@ TEST_F(ReaderThreadTest, TrafficThreadQueuesRecordsAndEndsCleanlyOnStop) {
     EXPECT_EQ(mainWindow.trafficReaderLamp.load(), lampReceiving);
     Sender sender;
     sender.send(testing_support::trafficLine(), port);
-    ASSERT_TRUE(waitUntil([this] { return queued().size() == 1; }, kArrival));
+    ASSERT_TRUE(waitUntil([this] { return queued().size() == 1; }, arrivalWait));
     stopThreads();
     threads.front().join();
     EXPECT_EQ(mainWindow.trafficReaderLamp.load(), lampStopped);
@@ -232,16 +232,16 @@ TEST_F(ReaderThreadTest, QnhThreadTakesWeatherDatagrams) {
     realTrafficOnThisPc.store(true);
     qnhReader.boundPort.store(0);
     threads.emplace_back([] { gf_qnhReaderThread(0); });
-    ASSERT_TRUE(waitUntil([] { return qnhReader.boundPort.load() != 0; }, kArrival));
+    ASSERT_TRUE(waitUntil([] { return qnhReader.boundPort.load() != 0; }, arrivalWait));
     Sender sender;
     sender.send(R"({"QNH": 1021})", qnhReader.boundPort.load());
-    EXPECT_TRUE(waitUntil([] { return currentQnh.load() == 1021; }, kArrival));
+    EXPECT_TRUE(waitUntil([] { return currentQnh.load() == 1021; }, arrivalWait));
 }
 
 TEST_F(ReaderThreadTest, BindConflictEndsTheRunWithReaderErrorAfter15Seconds) {
     net::UdpSocket occupant;
     ASSERT_EQ(occupant.open(), 0);
-    ASSERT_EQ(occupant.bind({net::kAnyAddress, 0}), 0);
+    ASSERT_EQ(occupant.bind({net::anyAddress, 0}), 0);
     const std::uint16_t port = occupant.localEndpoint()->port;
     gf_trafficReaderThread(port, false);
     EXPECT_TRUE(stopRequest.stop.load());

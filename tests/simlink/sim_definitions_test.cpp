@@ -113,7 +113,7 @@ TEST_F(SimDefinitionsTest, DeclarationsFollowOpenInTheirOrderAndTheStandInAccept
     // Every variable is added with epsilon 0 and no datum id.
     for (const auto& call : journal->of(CallKind::AddToDataDefinition)) {
         EXPECT_EQ(call.epsilon, 0.0f);
-        EXPECT_EQ(call.datumId, simconnect::kUnused);
+        EXPECT_EQ(call.datumId, simconnect::unusedId);
     }
 }
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using testing_support::waitUntil;
 
 // Real waits, on another process: generous, as only a failing test waits this long.
-constexpr std::chrono::milliseconds kStandInWait = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds standInWait = std::chrono::seconds(10);
 
 class SimhostEndToEndTest : public LinkTest {
 protected:
@@ -67,20 +67,20 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
                                    (dir / "scenario.json").string(), "--trace", tracePath.string(), "--duration", "60"},
                                   (dir / "out.txt").string());
     ASSERT_TRUE(child) << simhostProgram;
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, kStandInWait));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, standInWait));
     const auto port = static_cast<std::uint16_t>(std::stoi(ScratchFolder::read(portFile)));
     simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
 
     gf_initSimLink(5);
     gf_startSimClient();
-    ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, kStandInWait));
+    ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, standInWait));
     UserAircraftState state;
     ASSERT_TRUE(waitUntil(
         [&] {
             gf_requestUserPosition(state);
             return gf_userPositionKnown(state) && userObjectId.load() != 0;
         },
-        kStandInWait));
+        standInWait));
     EXPECT_NEAR(state.latitude, 47.4581, 0.01);
     const UserAircraftState first = state;
     ASSERT_TRUE(waitUntil(
@@ -88,7 +88,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
             gf_requestUserPosition(state);
             return state.latitude > first.latitude + 0.0005;
         },
-        kStandInWait))
+        standInWait))
         << "the user aircraft's position did not follow its path";
     EXPECT_NEAR(state.longitude, 8.5555, 1e-6);
     EXPECT_NEAR(state.altitude, 3000.0, 1.0);
@@ -102,7 +102,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
             requestAircraftInRange();
             return postedOf(SimMessageType::liveCreated).has_value();
         },
-        kStandInWait));
+        standInWait));
     const std::uint32_t object = postedOf(SimMessageType::liveCreated)->objectId;
     EXPECT_GT(object, userObjectId.load());
 
@@ -122,17 +122,17 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
             pose = lastPoseOf(tracePath, object);
             return pose && pose->at("engines").get<bool>() && !pose->at("gearDown").get<bool>();
         },
-        kStandInWait))
+        standInWait))
         << "the object's configuration never showed in the trace";
     EXPECT_EQ(pose->at("lights").get<std::int64_t>(),
-              simhost::kLightNav | simhost::kLightBeacon | simhost::kLightLanding | simhost::kLightStrobe);
+              simhost::lightNav | simhost::lightBeacon | simhost::lightLanding | simhost::lightStrobe);
     EXPECT_NEAR(pose->at("flapsPct").get<double>(), 50.0, 0.1);
     EXPECT_NEAR(pose->at("throttlePct").at(0).get<double>(), 100.0, 0.01);
     EXPECT_TRUE(pose->at("released").get<bool>());
     EXPECT_EQ(pose->at("frozen"), nlohmann::json::array({true, true, true}));
 
     gf_queueRemoval(object);
-    ASSERT_TRUE(waitUntil([&] { return postedOf(SimMessageType::objectRemoved).has_value(); }, kStandInWait));
+    ASSERT_TRUE(waitUntil([&] { return postedOf(SimMessageType::objectRemoved).has_value(); }, standInWait));
     EXPECT_EQ(postedOf(SimMessageType::objectRemoved)->objectId, object);
 
     // The stand-in goes away: nothing crashes, the thread keeps going until it is stopped.

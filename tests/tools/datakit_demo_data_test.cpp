@@ -33,7 +33,7 @@ protected:
         const std::filesystem::path enc = std::filesystem::path(TARNWICK_DEMO_INPUT_DIR) / encName;
         ASSERT_TRUE(std::filesystem::exists(enc)) << enc << " was not built";
         const std::filesystem::path xml = folder / (encName + ".xml");
-        const StreamError error = gf_decryptFile(enc, xml, kDefaultDataFileKey);
+        const StreamError error = gf_decryptFile(enc, xml, defaultDataFileKey);
         ASSERT_FALSE(error) << *error;
         const pugi::xml_parse_result result = document.load_file(xml.c_str());
         ASSERT_TRUE(result) << result.description();

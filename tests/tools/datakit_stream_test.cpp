@@ -86,7 +86,7 @@ protected:
     std::filesystem::path backPath = folder / "back.xml";
 
     void encrypt(const std::string& plain, const StreamDamage& damage = {},
-                 const DataFileKey& key = kDefaultDataFileKey) {
+                 const DataFileKey& key = defaultDataFileKey) {
         writeFile(plainPath, plain);
         const StreamError error = gf_encryptFile(plainPath, encPath, key, damage);
         ASSERT_FALSE(error) << *error;
@@ -106,11 +106,11 @@ TEST_F(DatakitStream, RoundTripsAndLaysOutChunksAsTheProgramReadsThem) {
         const std::string file = readFile(encPath);
         EXPECT_EQ(file.size(), 24 + c.plainSize + 17 * c.chunks);
 
-        ASSERT_FALSE(gf_decryptFile(encPath, backPath, kDefaultDataFileKey));
+        ASSERT_FALSE(gf_decryptFile(encPath, backPath, defaultDataFileKey));
         EXPECT_EQ(readFile(backPath), plain);
 
         bool sawFinal = false;
-        const auto programView = readAsProgramDoes(file, kDefaultDataFileKey, &sawFinal);
+        const auto programView = readAsProgramDoes(file, defaultDataFileKey, &sawFinal);
         ASSERT_TRUE(programView);
         EXPECT_TRUE(sawFinal);
         EXPECT_EQ(*programView, plain);
@@ -126,7 +126,7 @@ TEST_F(DatakitStream, EachEncryptionUsesAFreshHeader) {
 
 TEST_F(DatakitStream, WrongKeyFailsAndLeavesNoOutput) {
     encrypt(patternBytes(5000), {}, otherKey());
-    const StreamError error = gf_decryptFile(encPath, backPath, kDefaultDataFileKey);
+    const StreamError error = gf_decryptFile(encPath, backPath, defaultDataFileKey);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("Decryption failed in chunk 1"), std::string::npos) << *error;
     EXPECT_FALSE(std::filesystem::exists(backPath));
@@ -161,7 +161,7 @@ TEST_F(DatakitStream, DecryptRefusesEveryBrokenForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         encrypt(patternBytes(c.plainSize), c.damage);
-        const StreamError error = gf_decryptFile(encPath, backPath, kDefaultDataFileKey);
+        const StreamError error = gf_decryptFile(encPath, backPath, defaultDataFileKey);
         ASSERT_TRUE(error);
         EXPECT_NE(error->find(c.message), std::string::npos) << *error;
         EXPECT_FALSE(std::filesystem::exists(backPath));
@@ -173,7 +173,7 @@ TEST_F(DatakitStream, NoFinalFileStillReadsAsTheProgramReadsItButWithoutTheFinal
     const std::string plain = patternBytes(4097);
     encrypt(plain, noFinal());
     bool sawFinal = true;
-    const auto programView = readAsProgramDoes(readFile(encPath), kDefaultDataFileKey, &sawFinal);
+    const auto programView = readAsProgramDoes(readFile(encPath), defaultDataFileKey, &sawFinal);
     ASSERT_TRUE(programView);
     EXPECT_FALSE(sawFinal);
     EXPECT_EQ(*programView, plain);
@@ -182,14 +182,14 @@ TEST_F(DatakitStream, NoFinalFileStillReadsAsTheProgramReadsItButWithoutTheFinal
 TEST_F(DatakitStream, FailedDecryptKeepsAnExistingOutputUntouched) {
     encrypt("plain", flipAt(30));
     writeFile(backPath, "earlier result");
-    EXPECT_TRUE(gf_decryptFile(encPath, backPath, kDefaultDataFileKey));
+    EXPECT_TRUE(gf_decryptFile(encPath, backPath, defaultDataFileKey));
     EXPECT_EQ(readFile(backPath), "earlier result");
 }
 
 TEST_F(DatakitStream, DamageOutsideTheOutputIsRefusedAndWritesNothing) {
     writeFile(plainPath, "abc");
     for (const StreamDamage& damage : {flipAt(44), cutTo(45)}) {
-        const StreamError error = gf_encryptFile(plainPath, encPath, kDefaultDataFileKey, damage);
+        const StreamError error = gf_encryptFile(plainPath, encPath, defaultDataFileKey, damage);
         ASSERT_TRUE(error);
         EXPECT_NE(error->find("44 bytes"), std::string::npos) << *error;
         EXPECT_FALSE(std::filesystem::exists(encPath));
@@ -197,7 +197,7 @@ TEST_F(DatakitStream, DamageOutsideTheOutputIsRefusedAndWritesNothing) {
 }
 
 TEST_F(DatakitStream, MissingInputIsReported) {
-    const StreamError error = gf_decryptFile(folder / "missing.enc", backPath, kDefaultDataFileKey);
+    const StreamError error = gf_decryptFile(folder / "missing.enc", backPath, defaultDataFileKey);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("Could not open input file"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(backPath));
@@ -207,7 +207,7 @@ TEST(DatakitKeyHex, AcceptsOnlySixtyFourHexDigits) {
     const std::string good = "077cb8cf5405d1f20787dff3e992100b15e8cce2d422b48a3ed342632f60d048";
     const auto key = gf_parseKeyHex(good);
     ASSERT_TRUE(key);
-    EXPECT_EQ(*key, kDefaultDataFileKey);
+    EXPECT_EQ(*key, defaultDataFileKey);
     std::string upper = good;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(gf_parseKeyHex(upper), key);

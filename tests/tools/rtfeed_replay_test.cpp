@@ -53,7 +53,7 @@ struct Collector {
 
     Collector() {
         EXPECT_EQ(socket.open(), 0);
-        EXPECT_EQ(socket.bind({net::kLoopbackAddress, 0}), 0);
+        EXPECT_EQ(socket.bind({net::loopbackAddress, 0}), 0);
         EXPECT_EQ(socket.setReceiveTimeout(300ms), 0);
         port = socket.localEndpoint().value_or(net::Endpoint{}).port;
     }
@@ -151,7 +151,7 @@ struct Server {
     std::uint16_t port = 0;
     Server() {
         EXPECT_EQ(listener.open(), 0);
-        EXPECT_EQ(listener.bind({net::kLoopbackAddress, 0}), 0);
+        EXPECT_EQ(listener.bind({net::loopbackAddress, 0}), 0);
         EXPECT_EQ(listener.listen(), 0);
         port = listener.localEndpoint().value_or(net::Endpoint{}).port;
     }

@@ -14,33 +14,32 @@ namespace {
 using namespace simconnect;
 using simhost_test::SimhostClient;
 
-constexpr std::uint32_t kPositionDef = 402, kUserStateDef = 403, kInRangeDef = 404, kOnGroundDef = 409;
+constexpr std::uint32_t positionDef = 402, userStateDef = 403, inRangeDef = 404, onGroundDef = 409;
 
 void defineLikeTheProgram(const Handle& h) {
-    for (const char* name : {"Plane Latitude", "Plane Longitude"}) AddToDataDefinition(h, kPositionDef, name, "degree");
+    for (const char* name : {"Plane Latitude", "Plane Longitude"}) AddToDataDefinition(h, positionDef, name, "degree");
     for (const char* name : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
-        AddToDataDefinition(h, kPositionDef, name, "radians");
-    AddToDataDefinition(h, kPositionDef, "Plane Altitude", "feet");
-    AddToDataDefinition(h, kPositionDef, "Vertical Speed", "feet per second");
-    AddToDataDefinition(h, kPositionDef, "Airspeed True", "knots");
+        AddToDataDefinition(h, positionDef, name, "radians");
+    AddToDataDefinition(h, positionDef, "Plane Altitude", "feet");
+    AddToDataDefinition(h, positionDef, "Vertical Speed", "feet per second");
+    AddToDataDefinition(h, positionDef, "Airspeed True", "knots");
 
-    for (const char* name : {"Plane Latitude", "Plane Longitude"})
-        AddToDataDefinition(h, kUserStateDef, name, "degree");
+    for (const char* name : {"Plane Latitude", "Plane Longitude"}) AddToDataDefinition(h, userStateDef, name, "degree");
     for (const char* name : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
-        AddToDataDefinition(h, kUserStateDef, name, "radians");
-    AddToDataDefinition(h, kUserStateDef, "Plane Altitude", "feet");
-    AddToDataDefinition(h, kUserStateDef, "Plane Alt Above Ground", "feet");
-    AddToDataDefinition(h, kUserStateDef, "Ground Velocity", "knots");
-    AddToDataDefinition(h, kUserStateDef, "ZULU TIME", "Seconds", DataType::Int64);
-    AddToDataDefinition(h, kUserStateDef, "ZULU DAY OF YEAR", "Number", DataType::Int64);
-    AddToDataDefinition(h, kUserStateDef, "ZULU YEAR", "Number", DataType::Int64);
-    AddToDataDefinition(h, kUserStateDef, "LIGHT STATES", "Mask", DataType::Int64);
+        AddToDataDefinition(h, userStateDef, name, "radians");
+    AddToDataDefinition(h, userStateDef, "Plane Altitude", "feet");
+    AddToDataDefinition(h, userStateDef, "Plane Alt Above Ground", "feet");
+    AddToDataDefinition(h, userStateDef, "Ground Velocity", "knots");
+    AddToDataDefinition(h, userStateDef, "ZULU TIME", "Seconds", DataType::Int64);
+    AddToDataDefinition(h, userStateDef, "ZULU DAY OF YEAR", "Number", DataType::Int64);
+    AddToDataDefinition(h, userStateDef, "ZULU YEAR", "Number", DataType::Int64);
+    AddToDataDefinition(h, userStateDef, "LIGHT STATES", "Mask", DataType::Int64);
 
-    AddToDataDefinition(h, kInRangeDef, "Plane Alt Above Ground", "feet");
-    AddToDataDefinition(h, kInRangeDef, "Ground Altitude", "feet");
-    AddToDataDefinition(h, kInRangeDef, "SIM ON GROUND", "Bool", DataType::Int64);
-    AddToDataDefinition(h, kInRangeDef, "ATC ID", "", DataType::String32);
-    AddToDataDefinition(h, kOnGroundDef, "SIM ON GROUND", "Bool", DataType::Int64);
+    AddToDataDefinition(h, inRangeDef, "Plane Alt Above Ground", "feet");
+    AddToDataDefinition(h, inRangeDef, "Ground Altitude", "feet");
+    AddToDataDefinition(h, inRangeDef, "SIM ON GROUND", "Bool", DataType::Int64);
+    AddToDataDefinition(h, inRangeDef, "ATC ID", "", DataType::String32);
+    AddToDataDefinition(h, onGroundDef, "SIM ON GROUND", "Bool", DataType::Int64);
 
     SubscribeToSystemEvent(h, 201, "Sim");
     SubscribeToSystemEvent(h, 202, "ObjectAdded");
@@ -149,9 +148,9 @@ TEST(SimhostWorld, CreationAnnouncesTheObjectAndReadsTheTailNumberBack) {
         EXPECT_EQ(messages[1].id, RecvId::AssignedObjectId);
         EXPECT_EQ(messages[1].requestId, 104u);
         EXPECT_EQ(messages[1].objectId, messages[0].data);
-        EXPECT_GT(messages[1].objectId, simhost::kUserObjectId);
+        EXPECT_GT(messages[1].objectId, simhost::simhostUserObjectId);
 
-        RequestDataOnSimObjectType(link.handle, 101, kInRangeDef, 20000, ObjectType::Aircraft);
+        RequestDataOnSimObjectType(link.handle, 101, inRangeDef, 20000, ObjectType::Aircraft);
         const auto inRange = link.dispatchOf(RecvId::SimObjectDataByType);
         ASSERT_EQ(inRange.size(), 2u) << "the user aircraft is in range too";
         const Recv& ai = inRange[0].objectId == messages[1].objectId ? inRange[0] : inRange[1];
@@ -189,12 +188,12 @@ TEST(SimhostWorld, SetDataMovesTheObjectAndTheTraceShowsThePose) {
     const std::uint32_t id = link.create("Livery", "D-AAAA");
     ASSERT_NE(id, 0u);
     const double pose[8] = {47.5, 8.6, 0.05, -0.1, 1.5707963267948966, 3500.0, 10.0, 180.0};
-    ASSERT_EQ(SetDataOnSimObject(link.handle, kPositionDef, id, 0, 0, sizeof pose, pose), S_OK);
-    SetDataOnSimObject(link.handle, kPositionDef, id, 0, 0, 56, pose);  // one variable short
+    ASSERT_EQ(SetDataOnSimObject(link.handle, positionDef, id, 0, 0, sizeof pose, pose), S_OK);
+    SetDataOnSimObject(link.handle, positionDef, id, 0, 0, 56, pose);  // one variable short
     const auto exceptions = link.dispatchOf(RecvId::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_EQ(exceptions[0].exception, Exception::InvalidDataSize);
-    link.sim.stepFrames(simhost::kFramesPerSecond);
+    link.sim.stepFrames(simhost::framesPerSecond);
     const auto poses = link.traceOf("pose");
     const auto it = std::find_if(poses.begin(), poses.end(), [id](const auto& p) { return p.at("object") == id; });
     ASSERT_NE(it, poses.end());
@@ -224,7 +223,7 @@ TEST(SimhostWorld, ClientEventsSetLightsGearFlapsSpoilersThrottlesEnginesAndFree
         EXPECT_NEAR(o.flapsPercent, 62.5, 0.01);
         EXPECT_DOUBLE_EQ(o.spoilersPercent, 100.0);
         using namespace simhost;
-        EXPECT_EQ(o.lights, kLightNav | kLightBeacon | kLightLanding | kLightStrobe | kLightLogo | kLightCabin);
+        EXPECT_EQ(o.lights, lightNav | lightBeacon | lightLanding | lightStrobe | lightLogo | lightCabin);
         EXPECT_TRUE(o.freezeLatLon && o.freezeAltitude && o.freezeAttitude);
     });
     TransmitClientEvent(link.handle, id, 214, 0, 301, 0);  // all lights toggle
@@ -236,8 +235,7 @@ TEST(SimhostWorld, ClientEventsSetLightsGearFlapsSpoilersThrottlesEnginesAndFree
     EXPECT_EQ(exceptions[0].exception, Exception::UnrecognizedId);
     link.sim.inspect([id](simhost::SimWorld& world) {
         const simhost::SimObject& o = world.objects.at(id);
-        EXPECT_EQ(o.lights,
-                  simhost::kLightTaxi | simhost::kLightPanel | simhost::kLightRecognition | simhost::kLightWing);
+        EXPECT_EQ(o.lights, simhost::lightTaxi | simhost::lightPanel | simhost::lightRecognition | simhost::lightWing);
         EXPECT_FALSE(o.enginesRunning);
     });
     EXPECT_EQ(link.traceOf("clientEvent").size(), std::size(sent) + 2);
@@ -253,7 +251,7 @@ TEST(SimhostWorld, RemovalAnnouncesObjectRemovedAndTheUserAircraftCannotBeRemove
     EXPECT_EQ(removed[0].eventId, 203u);
     EXPECT_EQ(removed[0].data, id);
     AIRemoveObject(link.handle, id, 105);
-    AIRemoveObject(link.handle, simhost::kUserObjectId, 105);
+    AIRemoveObject(link.handle, simhost::simhostUserObjectId, 105);
     AIReleaseControl(link.handle, 0, 103);
     std::vector<Exception> codes;
     for (const Recv& m : link.dispatchOf(RecvId::Exception)) codes.push_back(m.exception);
@@ -333,15 +331,15 @@ TEST(SimhostWorld, UserAircraftFliesItsPathAndReportsEverySimulatorSecond) {
     scenario.groundAltitudeFt = 1400.0;
     scenario.path = {{0.0, 47.0, 8.0, 3400.0, 90.0, false}, {60.0, 47.0, 8.1, 5400.0, 90.0, false}};
     Linked link(scenario);
-    RequestDataOnSimObject(link.handle, 108, kOnGroundDef, kUserObject, Period::Second);
+    RequestDataOnSimObject(link.handle, 108, onGroundDef, userObject, Period::Second);
     link.sim.stepSeconds(30.0);
     EXPECT_EQ(count(link.dispatch(), RecvId::SimObjectData), 30);
-    RequestDataOnSimObject(link.handle, 109, kUserStateDef, kUserObject, Period::Once);
+    RequestDataOnSimObject(link.handle, 109, userStateDef, userObject, Period::Once);
     const auto replies = link.dispatchOf(RecvId::SimObjectData);
     ASSERT_EQ(replies.size(), 1u);
     const Recv& state = replies[0];
     EXPECT_EQ(state.requestId, 109u);
-    EXPECT_EQ(state.objectId, simhost::kUserObjectId);
+    EXPECT_EQ(state.objectId, simhost::simhostUserObjectId);
     ASSERT_EQ(state.block.size(), 96u);
     EXPECT_NEAR(gf_readFloat64(state.block, 8), 8.05, 1e-9) << "half way at 30 s";
     EXPECT_NEAR(gf_readFloat64(state.block, 32), 1.5707963, 1e-6) << "heading in radians";
@@ -375,7 +373,7 @@ TEST(SimhostWorld, ScriptedFlightLoadsAndJumpsReachTheClient) {
     EXPECT_EQ(events[1].eventId, 206u);
     EXPECT_EQ(events[1].fileName, "Flights\\Other.fxml");
     EXPECT_EQ(events[2].eventId, 205u);
-    RequestDataOnSimObject(link.handle, 109, kUserStateDef, kUserObject, Period::Once);
+    RequestDataOnSimObject(link.handle, 109, userStateDef, userObject, Period::Once);
     const auto state = link.dispatchOf(RecvId::SimObjectData);
     ASSERT_EQ(state.size(), 1u);
     EXPECT_DOUBLE_EQ(gf_readFloat64(state[0].block, 0), 51.47);

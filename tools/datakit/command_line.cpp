@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* usageText =
     "usage: tarnwick-datakit encrypt IN.xml OUT.enc [--key HEX64] [--no-final]\n"
     "                        [--flip-byte N] [--truncate N] [--trailing-garbage N]\n"
     "       tarnwick-datakit decrypt IN.enc OUT.xml [--key HEX64]\n"
@@ -91,16 +91,16 @@ std::string lf_parse(std::span<const std::string> args, Command& command) {
 
 int gf_runDatakit(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        out << kUsage;
+        out << usageText;
         return 0;
     }
     Command command;
     KeyWiper wiper{command.key};
     if (const std::string problem = lf_parse(args, command); !problem.empty()) {
-        err << "tarnwick-datakit: " << problem << "\n" << kUsage;
+        err << "tarnwick-datakit: " << problem << "\n" << usageText;
         return 2;
     }
-    if (!command.key) command.key = kDefaultDataFileKey;
+    if (!command.key) command.key = defaultDataFileKey;
     const StreamError error = command.encrypt
                                   ? gf_encryptFile(command.input, command.output, *command.key, command.damage)
                                   : gf_decryptFile(command.input, command.output, *command.key);

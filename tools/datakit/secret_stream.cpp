@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-static_assert(kStreamHeaderBytes == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
-static_assert(kCipherChunkBytes == kPlainChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES);
+static_assert(streamHeaderBytes == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+static_assert(cipherChunkBytes == plainChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES);
 static_assert(std::tuple_size_v<DataFileKey> == crypto_secretstream_xchacha20poly1305_KEYBYTES);
 
 namespace {
@@ -108,12 +108,12 @@ std::optional<DataFileKey> gf_parseKeyHex(std::string_view hex) {
 StreamError gf_encryptStream(std::istream& in, std::ostream& out, const DataFileKey& key, bool noFinal) {
     if (auto error = lf_initSodium()) return error;
     crypto_secretstream_xchacha20poly1305_state state;
-    std::array<unsigned char, kStreamHeaderBytes> header{};
+    std::array<unsigned char, streamHeaderBytes> header{};
     crypto_secretstream_xchacha20poly1305_init_push(&state, header.data(), key.data());
     out.write(reinterpret_cast<const char*>(header.data()), header.size());
 
-    std::vector<unsigned char> plain(kPlainChunkBytes);
-    std::vector<unsigned char> cipher(kCipherChunkBytes);
+    std::vector<unsigned char> plain(plainChunkBytes);
+    std::vector<unsigned char> cipher(cipherChunkBytes);
     // Even an empty input gives one (empty) chunk, so the stream always has its final tag.
     for (;;) {
         const std::size_t got = lf_readUpTo(in, plain.data(), plain.size());
@@ -135,7 +135,7 @@ StreamError gf_encryptStream(std::istream& in, std::ostream& out, const DataFile
 
 StreamError gf_decryptStream(std::istream& in, std::ostream& out, const DataFileKey& key) {
     if (auto error = lf_initSodium()) return error;
-    std::array<unsigned char, kStreamHeaderBytes> header{};
+    std::array<unsigned char, streamHeaderBytes> header{};
     const std::size_t headerLength = lf_readUpTo(in, header.data(), header.size());
     if (headerLength != header.size())
         return fmt::format("File too short: {} of the {} header bytes", headerLength, header.size());
@@ -143,8 +143,8 @@ StreamError gf_decryptStream(std::istream& in, std::ostream& out, const DataFile
     if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header.data(), key.data()) != 0)
         return "Invalid header or key";
 
-    std::vector<unsigned char> cipher(kCipherChunkBytes);
-    std::vector<unsigned char> plain(kPlainChunkBytes);
+    std::vector<unsigned char> cipher(cipherChunkBytes);
+    std::vector<unsigned char> plain(plainChunkBytes);
     StreamError error;
     for (std::uint64_t chunk = 1;; ++chunk) {
         const std::size_t got = lf_readUpTo(in, cipher.data(), cipher.size());

@@ -14,9 +14,9 @@
 
 using DataFileKey = std::array<unsigned char, 32>;
 
-inline constexpr std::size_t kStreamHeaderBytes = 24;
-inline constexpr std::size_t kPlainChunkBytes = 4096;
-inline constexpr std::size_t kCipherChunkBytes = kPlainChunkBytes + 17;
+inline constexpr std::size_t streamHeaderBytes = 24;
+inline constexpr std::size_t plainChunkBytes = 4096;
+inline constexpr std::size_t cipherChunkBytes = plainChunkBytes + 17;
 
 // Deliberate faults in an encrypted output, so tests can check that a reader refuses it.
 struct StreamDamage {

@@ -28,8 +28,8 @@ std::string lf_checkDatagram(std::string_view datagram, FeedKind kind) {
     }
     if (kind == FeedKind::Traffic) {
         const auto fields = std::count(datagram.begin(), datagram.end(), ',') + 1;
-        if (fields < kMinTrafficFields) {
-            return "a traffic line needs at least " + std::to_string(kMinTrafficFields) +
+        if (fields < minTrafficFields) {
+            return "a traffic line needs at least " + std::to_string(minTrafficFields) +
                    " comma-separated fields, found " + std::to_string(fields);
         }
     }

@@ -22,7 +22,7 @@ struct FeedFile {
 };
 
 // A traffic line needs the fields the program reads: 29 or more, comma-separated.
-inline constexpr int kMinTrafficFields = 29;
+inline constexpr int minTrafficFields = 29;
 
 FeedFile gf_parseFeedText(std::string_view text, FeedKind kind);
 // Throws std::runtime_error "cannot read <path>" when the file cannot be opened.

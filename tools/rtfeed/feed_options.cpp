@@ -13,7 +13,7 @@ namespace rtfeed {
 namespace {
 
 // The largest payload of one IPv4 UDP datagram.
-constexpr std::size_t kMaxDatagram = 65507;
+constexpr std::size_t maxDatagram = 65507;
 
 // A JSON number: -?digits[.digits][e[+-]digits], no leading zeros before more digits.
 bool lf_isJsonNumber(std::string_view text) {
@@ -103,8 +103,8 @@ std::string lf_takeValue(FeedOptions& o, std::string_view name, const std::strin
         std::size_t bytes = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bytes);
         if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || bytes == 0 ||
-            bytes > kMaxDatagram) {
-            return bad("a datagram size 1.." + std::to_string(kMaxDatagram));
+            bytes > maxDatagram) {
+            return bad("a datagram size 1.." + std::to_string(maxDatagram));
         }
         o.oversizeBytes = bytes;
     } else if (name == "oversize-at") {
@@ -132,8 +132,8 @@ std::string lf_takeValue(FeedOptions& o, std::string_view name, const std::strin
 OptionsResult gf_parseFeedOptions(const std::vector<std::string>& arguments) {
     OptionsResult result;
     FeedOptions& o = result.options;
-    o.trafficPort = net::gf_portWithOverride(net::kTrafficPortVariable, net::kTrafficPort).port;
-    o.weatherPort = net::gf_portWithOverride(net::kWeatherPortVariable, net::kWeatherPort).port;
+    o.trafficPort = net::gf_portWithOverride(net::trafficPortEnvVariable, net::defaultTrafficPort).port;
+    o.weatherPort = net::gf_portWithOverride(net::weatherPortEnvVariable, net::defaultWeatherPort).port;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         if (argument.substr(0, 2) != "--") {

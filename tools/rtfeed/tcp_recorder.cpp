@@ -15,8 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kPollStep = 50ms;
-constexpr auto kRetryPause = 200ms;
+constexpr auto pollStep = 50ms;
+constexpr auto retryPause = 200ms;
 
 // Writes each complete line of pending; keeps the unfinished rest.
 void lf_writeLines(std::string& pending, std::ofstream& out, RecorderState& state, bool all) {
@@ -43,7 +43,7 @@ void lf_writeLines(std::string& pending, std::ofstream& out, RecorderState& stat
 }
 
 void lf_pause(const std::atomic<bool>& stop) {
-    const auto until = Clock::now() + kRetryPause;
+    const auto until = Clock::now() + retryPause;
     while (!stop && Clock::now() < until) {
         std::this_thread::sleep_for(10ms);
     }
@@ -88,7 +88,7 @@ void gf_runRecorder(const RecorderSettings& settings, const std::atomic<bool>& s
         char buffer[4096];
         bool ended = false;
         while (!stop) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kPollStep);
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pollStep);
             if (!abortDone) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(abortAt - Clock::now());
                 if (left.count() <= 0) {

@@ -72,9 +72,7 @@ void InProcessSim::stepFrames(int frames) {
     for (int i = 0; i < frames; ++i) gf_stepFrame(shared_->world);
 }
 
-void InProcessSim::stepSeconds(double seconds) {
-    stepFrames(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
-}
+void InProcessSim::stepSeconds(double seconds) { stepFrames(static_cast<int>(std::lround(seconds * framesPerSecond))); }
 
 void InProcessSim::inspect(const std::function<void(SimWorld&)>& look) const {
     std::lock_guard lock(shared_->mutex);

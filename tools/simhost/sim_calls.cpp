@@ -114,8 +114,8 @@ void lf_requestByType(SimWorld& world, Session& session, const Call& call) {
     const simconnect::ObjectType type = call.objectType;
     const bool aircraft = type == simconnect::ObjectType::Aircraft || type == simconnect::ObjectType::All;
     if (!aircraft && type != simconnect::ObjectType::User) return;  // nothing of that kind flies here
-    const double radius = std::clamp(call.radiusMeters, 0.0, simconnect::kMaxTypeRadiusMeters);
-    const SimObject& user = world.objects.at(kUserObjectId);
+    const double radius = std::clamp(call.radiusMeters, 0.0, simconnect::maxTypeRadiusMeters);
+    const SimObject& user = world.objects.at(simhostUserObjectId);
     std::vector<const SimObject*> found;
     for (const auto& [id, object] : world.objects) {
         if (object.isUser ||

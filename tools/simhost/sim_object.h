@@ -10,17 +10,17 @@ namespace simhost {
 
 // Bits of "LIGHT STATES".
 enum LightBit : std::int64_t {
-    kLightNav = 0x1,
-    kLightBeacon = 0x2,
-    kLightLanding = 0x4,
-    kLightTaxi = 0x8,
-    kLightStrobe = 0x10,
-    kLightPanel = 0x20,
-    kLightRecognition = 0x40,
-    kLightWing = 0x80,
-    kLightLogo = 0x100,
-    kLightCabin = 0x200,
-    kLightsAll = 0x3FF,
+    lightNav = 0x1,
+    lightBeacon = 0x2,
+    lightLanding = 0x4,
+    lightTaxi = 0x8,
+    lightStrobe = 0x10,
+    lightPanel = 0x20,
+    lightRecognition = 0x40,
+    lightWing = 0x80,
+    lightLogo = 0x100,
+    lightCabin = 0x200,
+    lightsAll = 0x3FF,
 };
 
 struct SimObject {

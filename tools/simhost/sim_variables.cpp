@@ -72,7 +72,7 @@ const std::vector<Variable>& lf_variables() {
         {"ZULU YEAR", Dimension::Plain,
          [](auto&, auto& c) { return lf_number(static_cast<double>(gf_zuluTime(c.zuluUnixSeconds).year)); }, nullptr},
         {"LIGHT STATES", Dimension::Plain, [](auto& o, auto&) { return lf_number(static_cast<double>(o.lights)); },
-         [](SimObject& o, double v) { o.lights = static_cast<std::int64_t>(v) & kLightsAll; }},
+         [](SimObject& o, double v) { o.lights = static_cast<std::int64_t>(v) & lightsAll; }},
         {"LIGHT ON STATES", Dimension::Plain, [](auto& o, auto&) { return lf_number(static_cast<double>(o.lights)); },
          nullptr},
         {"STATIC CG TO GROUND", Dimension::Length, [](auto& o, auto&) { return lf_number(o.staticCgFt); }, nullptr},

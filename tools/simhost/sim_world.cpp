@@ -11,7 +11,7 @@ namespace {
 using simconnect::Recv;
 using simconnect::RecvId;
 
-constexpr double kEarthRadiusMeters = 6371008.8;
+constexpr double earthRadiusMeters = 6371008.8;
 
 Recv lf_openMessage(SimVersion version) {
     Recv open;
@@ -40,7 +40,7 @@ Recv lf_openMessage(SimVersion version) {
     return open;
 }
 
-double lf_runningSeconds(const SimWorld& world) { return static_cast<double>(world.runningFrames) / kFramesPerSecond; }
+double lf_runningSeconds(const SimWorld& world) { return static_cast<double>(world.runningFrames) / framesPerSecond; }
 
 double lf_headingBetween(double from, double to, double fraction) {
     const double delta = std::remainder(to - from, 360.0);
@@ -50,7 +50,7 @@ double lf_headingBetween(double from, double to, double fraction) {
 
 // Places the user aircraft where its path (or its last jump) says at this running time.
 void lf_updateUser(SimWorld& world) {
-    SimObject& user = world.objects.at(kUserObjectId);
+    SimObject& user = world.objects.at(simhostUserObjectId);
     const double ground = world.scenario.groundAltitudeFt;
     const std::vector<UserPoint>& path = world.scenario.path;
     const double t = lf_runningSeconds(world);
@@ -163,7 +163,7 @@ double gf_distanceMeters(double lat1, double lon1, double lat2, double lon2) {
     const double dLon = (lon2 - lon1) * rad;
     const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
                      std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2.0 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
+    return 2.0 * earthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace) {
@@ -173,7 +173,7 @@ void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace) {
     world.trace.out = trace;
     world.running = world.scenario.running;
     SimObject user;
-    user.id = kUserObjectId;
+    user.id = simhostUserObjectId;
     user.isUser = true;
     user.title = world.scenario.title;
     user.atcModel = world.scenario.atcModel;
@@ -181,17 +181,17 @@ void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace) {
     user.lights = world.scenario.lightStates;
     user.staticCgFt = world.scenario.staticCgFt;
     user.staticPitchRad = world.scenario.staticPitchRad;
-    world.objects.emplace(kUserObjectId, user);
+    world.objects.emplace(simhostUserObjectId, user);
     lf_updateUser(world);
 }
 
-double gf_hostSeconds(const SimWorld& world) { return static_cast<double>(world.hostFrames) / kFramesPerSecond; }
+double gf_hostSeconds(const SimWorld& world) { return static_cast<double>(world.hostFrames) / framesPerSecond; }
 
 bool gf_simStarted(const SimWorld& world) { return !world.quit && gf_hostSeconds(world) >= world.scenario.startsAt; }
 
 VariableContext gf_variableContext(const SimWorld& world) {
     return {world.scenario.groundAltitudeFt,
-            world.scenario.zuluStartUnix + static_cast<std::int64_t>(world.runningFrames / kFramesPerSecond)};
+            world.scenario.zuluStartUnix + static_cast<std::int64_t>(world.runningFrames / framesPerSecond)};
 }
 
 std::optional<std::uint32_t> gf_openSession(SimWorld& world, std::string_view applicationName) {
@@ -261,12 +261,12 @@ void gf_stepFrame(SimWorld& world) {
         lf_updateUser(world);
         Recv frame;
         frame.id = RecvId::EventFrame;
-        frame.frameRate = static_cast<float>(kFramesPerSecond);
+        frame.frameRate = static_cast<float>(framesPerSecond);
         frame.simSpeed = 1.0f;
         gf_queueSystemEvent(world, "FRAME", frame);
-        lf_answerRunning(world, world.runningFrames % kFramesPerSecond == 0);
+        lf_answerRunning(world, world.runningFrames % framesPerSecond == 0);
     }
-    if (world.hostFrames % kFramesPerSecond == 0) {
+    if (world.hostFrames % framesPerSecond == 0) {
         for (const auto& [id, object] : world.objects) gf_traceObjectPose(world, object);
         if (world.setDataThisSecond > 0) {
             gf_traceWrite(world.trace, now, {{"type", "setData"}, {"count", world.setDataThisSecond}});
@@ -360,7 +360,7 @@ void gf_traceObjectPose(SimWorld& world, const SimObject& o) {
 }
 
 SimObject* gf_findObject(SimWorld& world, std::uint32_t objectId) {
-    const auto it = world.objects.find(objectId == 0 ? kUserObjectId : objectId);
+    const auto it = world.objects.find(objectId == 0 ? simhostUserObjectId : objectId);
     return it == world.objects.end() ? nullptr : &it->second;
 }
 

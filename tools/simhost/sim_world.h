@@ -19,8 +19,8 @@
 
 namespace simhost {
 
-inline constexpr int kFramesPerSecond = 30;
-inline constexpr std::uint32_t kUserObjectId = 1;
+inline constexpr int framesPerSecond = 30;
+inline constexpr std::uint32_t simhostUserObjectId = 1;
 
 struct RunningRequest {
     std::uint32_t requestId = 0;
@@ -53,7 +53,7 @@ struct SimWorld {
     std::size_t nextScript = 0;
     std::optional<UserPoint> jumpedTo;           // a jump parks the user aircraft here
     std::map<std::uint32_t, SimObject> objects;  // the user aircraft included
-    std::uint32_t nextObjectId = kUserObjectId + 1;
+    std::uint32_t nextObjectId = simhostUserObjectId + 1;
     std::map<std::uint32_t, Session> sessions;
     std::uint32_t nextSessionId = 1;
     std::uint64_t setDataThisSecond = 0;

@@ -19,11 +19,11 @@ namespace {
 using namespace simconnect;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFrameTime = std::chrono::microseconds(1000000 / kFramesPerSecond);
-constexpr auto kQuitGrace = std::chrono::seconds(2);
+constexpr auto frameTime = std::chrono::microseconds(1000000 / framesPerSecond);
+constexpr auto quitGrace = std::chrono::seconds(2);
 
 struct Client {
-    SocketId socket = kNoSocket;
+    SocketId socket = noSocket;
     std::uint32_t session = 0;  // 0 until greeted
     bool closeWhenSent = false;
     bool gone = false;
@@ -105,7 +105,7 @@ bool lf_writePortFile(const std::string& path, std::uint16_t port) {
 bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomic<bool>& stop, std::string& error) {
     std::uint16_t port = 0;
     const SocketId listener = gf_listenLoopback(options.port, port);
-    if (listener == kNoSocket) {
+    if (listener == noSocket) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
         return false;
     }
@@ -115,20 +115,20 @@ bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomi
         return false;
     }
     std::list<Client> clients;
-    auto nextFrame = Clock::now() + kFrameTime;
+    auto nextFrame = Clock::now() + frameTime;
     std::optional<Clock::time_point> quitSince;
     while (!stop.load()) {
         if (options.durationSeconds > 0.0 && gf_hostSeconds(world) >= options.durationSeconds) break;
         if (world.quit) {
             if (!quitSince) quitSince = Clock::now();
-            if (clients.empty() || Clock::now() - *quitSince > kQuitGrace) break;
+            if (clients.empty() || Clock::now() - *quitSince > quitGrace) break;
         }
         std::vector<PollEntry> entries{{listener, false}};
         for (const Client& client : clients) entries.push_back({client.socket, !client.outgoing.empty()});
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now()).count();
         gf_poll(entries, static_cast<int>(std::clamp<long long>(wait, 0, 50)));
         if (entries[0].readable) {
-            for (SocketId socket = gf_acceptConnection(listener); socket != kNoSocket;
+            for (SocketId socket = gf_acceptConnection(listener); socket != noSocket;
                  socket = gf_acceptConnection(listener)) {
                 clients.emplace_back().socket = socket;
             }
@@ -144,8 +144,8 @@ bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomi
         const auto now = Clock::now();
         if (now >= nextFrame) {
             gf_stepFrame(world);
-            nextFrame += kFrameTime;
-            if (now - nextFrame > std::chrono::seconds(1)) nextFrame = now + kFrameTime;  // fell far behind
+            nextFrame += frameTime;
+            if (now - nextFrame > std::chrono::seconds(1)) nextFrame = now + frameTime;  // fell far behind
         }
         for (Client& client : clients) {
             if (client.gone) continue;
