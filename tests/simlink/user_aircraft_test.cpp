@@ -2,6 +2,7 @@
 // clock, the per-second beat, the title, the wingspan from the ATC MODEL, and the stand.
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/wingspan_table.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "link_fixture.h"
 #include "platform/simconnect/data_block.h"
@@ -150,6 +151,16 @@ TEST_F(UserAircraftTest, TitleIsCutTo48CharactersAndLoggedOnlyWhenItChanges) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: " + std::string(48, 'T')),
               1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "! Title of your aircraft is empty?"), 1);
+}
+
+TEST_F(UserAircraftTest, TitleAndAtcModelReachTheLogWithoutControlBytes) {
+    dispatch(textReply(106, "Demo\x1b[2J 737\rX"));
+    dispatch(textReply(107, "B7\n38"));
+    EXPECT_EQ(gf_userTitle(), "Demo?[2J 737?X");
+    const auto log = logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: Demo?[2J 737?X"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          model raw: B7?38"), 1);
+    for (const auto& line : log) EXPECT_FALSE(gf_hasControlCharacter(line)) << line;
 }
 
 TEST_F(UserAircraftTest, WingspanComesFromTheTableTheTitleOrIsTheLargest) {
