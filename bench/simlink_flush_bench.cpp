@@ -134,7 +134,9 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     }
     std::uint16_t port = 0;
     std::ifstream(portFile) >> port;
-    simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
+    simconnect::gf_setConnector([port](std::string_view name, const simconnect::OpenCancelled& cancelled) {
+        return simconnect::gf_openTcpTransport(port, name, cancelled);
+    });
     gf_resetRunControl();
     gf_resetSimLink();
     gf_initSimLink(5);

@@ -175,20 +175,57 @@ TEST_F(ConnectionThreadTest, AStaticAircraftIsReportedAsStaticCreated) {
 }
 
 TEST_F(ConnectionThreadTest, CreationsWithTailNumbersTheSimulatorCutAreStillBound) {
-    simhost::Scenario scenario;
-    scenario.tailNumberLimit = 5;
-    makeSim(scenario);
-    run(createAndScan({creation(0x4B0001, "EZY12AB"), creation(0x4B0002, "EZY12CD"), creation(0x4B0003, "DLH4")},
-                      [this] { return posted.size() == 3; }));
+    makeSim();  // the stand-in keeps twelve characters, as the simulator does
+    run(createAndScan(
+        {creation(0x4B0001, "TWK-EZY-1234A"), creation(0x4B0002, "TWK-EZY-1234B"), creation(0x4B0003, "DLH4")},
+        [this] { return posted.size() == 3; }));
     ASSERT_EQ(posted.size(), 3u);
     std::map<std::uint32_t, std::uint32_t> objectOf;
     for (const auto& m : posted) {
         EXPECT_EQ(m.type, SimMessageType::liveCreated);
         objectOf[m.id] = m.objectId;
     }
-    // Both cut to "EZY12": bound in creation order.
+    // Both cut to "TWK-EZY-1234": bound in creation order.
     EXPECT_EQ(objectOf, (std::map<std::uint32_t, std::uint32_t>{{0x4B0001, 2}, {0x4B0002, 3}, {0x4B0003, 4}}));
     EXPECT_TRUE(pendingCreations.empty());
+}
+
+TEST_F(ConnectionThreadTest, AnotherClientsShortAtcIdIsForeignAndOurCreationStillBinds) {
+    makeSim();
+    simconnect::Handle other;
+    auto steps = connectedAsUser();
+    steps.push_back(act([&] {
+        // The other client's aircraft appears first, while ours waits.
+        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
+        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
+        simconnect::AICreateNonATCAircraft(other, "Other Livery", "KL", position, 1);
+        gf_queueAiCreation(creation(0x4B1234, "KLM1234"));
+    }));
+    steps.push_back(frames(1));
+    steps.push_back(pass());
+    steps.push_back(act([] { EXPECT_TRUE(requestAircraftInRange()); }));
+    steps.push_back(pass());
+    steps.push_back(until([this] { return !posted.empty(); }));
+    std::map<std::uint32_t, bool> released;
+    steps.push_back(act([&] {
+        sim->inspect([&](simhost::SimWorld& world) {
+            for (const auto& [id, object] : world.objects) released[id] = object.released;
+        });
+    }));
+    run(steps);
+    simconnect::Close(other);
+    // The other client's aircraft is left to the simulator.
+    EXPECT_EQ(released, (std::map<std::uint32_t, bool>{{1, false}, {2, false}, {3, true}}));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, SimMessageType::liveCreated);
+    EXPECT_EQ(posted[0].id, 0x4B1234u);
+    EXPECT_EQ(posted[0].objectId, 3u) << "ours, not the other client's object 2";
+    std::size_t foreign = 0;
+    for (const auto& line : logLines()) {
+        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'KL',")) ++foreign;
+        EXPECT_FALSE(line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 3")) << line;
+    }
+    EXPECT_EQ(foreign, 1u);
 }
 
 TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAsKnown) {
@@ -303,7 +340,7 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
 TEST_F(ConnectionThreadTest, AnEventThatEndsTheFlightStopsTheRunOnceWithNewFlight) {
     simhost::Scenario scenario;
     scenario.events = {script(0.2, simhost::ScriptKind::FlightLoaded), script(0.4, simhost::ScriptKind::FlightLoaded)};
-    scenario.events[1].asFileName = true;
+    scenario.events[0].asFileName = false;  // the plain event form
     scenario.events[1].fileName = "x.fxml";
     makeSim(scenario);
     run({connected(), frames(15), pass(), pass()});

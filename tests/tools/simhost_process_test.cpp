@@ -56,7 +56,9 @@ TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
     ASSERT_TRUE(child) << "cannot start " << simhostProgram;
     ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile); })) << "the stand-in did not start listening";
     const auto port = static_cast<std::uint16_t>(std::stoi(readFile(portFile)));
-    gf_setConnector([port](std::string_view name) { return gf_openTcpTransport(port, name); });
+    gf_setConnector([port](std::string_view name, const OpenCancelled& cancelled) {
+        return gf_openTcpTransport(port, name, cancelled);
+    });
 
     Handle handle;
     ASSERT_EQ(Open(handle, "Tarnwick_P3D"), S_OK);

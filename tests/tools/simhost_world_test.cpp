@@ -204,7 +204,7 @@ TEST(SimhostWorld, SetDataMovesTheObjectAndTheTraceShowsThePose) {
     EXPECT_DOUBLE_EQ(it->at("altFt").get<double>(), 3500.0);
     EXPECT_FALSE(it->at("onGround").get<bool>());
     ASSERT_EQ(link.traceOf("setData").size(), 1u);
-    EXPECT_EQ(link.traceOf("setData")[0].at("count"), 2);
+    EXPECT_EQ(link.traceOf("setData")[0].at("count"), 1) << "the refused set-data is no move";
 }
 
 TEST(SimhostWorld, ClientEventsSetLightsGearFlapsSpoilersThrottlesEnginesAndFreezes) {
@@ -354,8 +354,8 @@ TEST(SimhostWorld, UserAircraftFliesItsPathAndReportsEverySimulatorSecond) {
 TEST(SimhostWorld, ScriptedFlightLoadsAndJumpsReachTheClient) {
     simhost::Scenario scenario;
     auto loadedEvent = script(1.0, simhost::ScriptKind::FlightLoaded);
-    auto loadedFile = script(2.0, simhost::ScriptKind::FlightLoaded);
-    loadedFile.asFileName = true;
+    loadedEvent.asFileName = false;
+    auto loadedFile = script(2.0, simhost::ScriptKind::FlightLoaded);  // as the simulator sends it
     loadedFile.fileName = "Flights\\Other.fxml";
     auto jump = script(3.0, simhost::ScriptKind::Jump);
     jump.target.latitude = 51.47;
