@@ -81,47 +81,65 @@ TEST_F(ConnectionThreadTest, WithoutASimulatorTheRetriesEndWhenTheRunStops) {
     EXPECT_EQ(countLines(log, "Waiting for Prepar3Dv5 ..."), 1u);
 }
 
+TEST_F(ConnectionThreadTest, AnOpeningThatHangsIsGivenUpWhenTheRunStops) {
+    std::vector<bool> cancelledSeen;
+    simconnect::gf_setConnector([&](std::string_view, const simconnect::OpenCancelled& cancelled) {
+        // A simulator that never answers: the attempt lasts until it is told to give up.
+        cancelledSeen.push_back(cancelled && cancelled());
+        stopRequest.stop.store(true);
+        cancelledSeen.push_back(cancelled && cancelled());
+        return std::unique_ptr<simconnect::Transport>();
+    });
+    run({});
+    EXPECT_EQ(cancelledSeen, (std::vector<bool>{false, true}));
+}
+
 struct VersionCase {
+    const char* name;
     simhost::SimVersion version;
     std::string installPath;
     std::int32_t configured;
     std::string error;  // empty: accepted
 };
 
-TEST_F(ConnectionThreadTest, VersionMatrixAcceptsTheConfiguredSimulatorAndEndsOnlyThisThreadOtherwise) {
-    const std::string wrong5 = "78: wrong P3D version 'Lockheed Martin Prepar3D v5 (5.4.9.28482)' connects ... ?)";
-    const std::vector<VersionCase> cases{
-        {simhost::SimVersion::V5, "", 5, ""},
-        {simhost::SimVersion::V6, "D:\\P3D V6\\", 5, ""},
-        {simhost::SimVersion::V6, "D:\\Sims\\", 6, ""},
-        {simhost::SimVersion::V5, "D:\\P3D v6\\", 6, wrong5},
-        {simhost::SimVersion::V5, "D:\\Sims\\", 6, wrong5},
-        {simhost::SimVersion::V6, "D:\\Sims\\", 5,
-         "78: wrong P3D version 'Lockheed Martin Prepar3D v6 (6.1.11.31613)' connects ... ?)"},
-        {simhost::SimVersion::Wrong, "D:\\P3D v5\\", 5,
-         "78: wrong P3D version 'Lockheed Martin Prepar3D v4 (4.5.14.34698)' connects ... ?)"},
-        {simhost::SimVersion::Msfs, "D:\\P3D v5\\", 5, "78: KittyHawk, (MSFS) not being P3D connects ... ?"},
-        {simhost::SimVersion::Mismatch, "", 5, "95: SimConnect Version Mismatch, dwIndex: 1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.installPath + " configured " + std::to_string(c.configured) + " -> " + c.error);
-        gf_resetMessageLine();
-        gf_resetRunControl();
-        gf_resetSimLink();
-        settings::SIM_INSTALL_PATH.value.store(c.installPath);
-        gf_initSimLink(c.configured);
-        simhost::Scenario scenario;
-        scenario.version = c.version;
-        makeSim(scenario);
-        run({until([] { return simLinkDisplay.simConnected.load(); }), pass()});
-        EXPECT_EQ(shownError(), c.error);
-        EXPECT_EQ(scriptDone, c.error.empty());  // a refused simulator ends the thread by itself
-        EXPECT_FALSE(stopRequest.stop.load());   // the run is not stopped by it
-        EXPECT_FALSE(simLinkDisplay.simConnected.load());
-        std::lock_guard lock(simCommandMutex);
-        EXPECT_FALSE(simHandle);
-    }
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+
+class ConnectionVersionTest : public ConnectionThreadTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ConnectionVersionTest, TheConfiguredSimulatorIsAcceptedAndAnyOtherEndsOnlyThisThread) {
+    const VersionCase& c = GetParam();
+    settings::SIM_INSTALL_PATH.value.store(c.installPath);
+    gf_initSimLink(c.configured);
+    simhost::Scenario scenario;
+    scenario.version = c.version;
+    makeSim(scenario);
+    run({until([] { return simLinkDisplay.simConnected.load(); }), pass()});
+    EXPECT_EQ(shownError(), c.error);
+    EXPECT_EQ(scriptDone, c.error.empty());  // a refused simulator ends the thread by itself
+    EXPECT_FALSE(stopRequest.stop.load());   // the run is not stopped by it
+    EXPECT_FALSE(simLinkDisplay.simConnected.load());
+    std::lock_guard lock(simCommandMutex);
+    EXPECT_FALSE(simHandle);
 }
+
+const std::string wrong5 = "78: wrong P3D version 'Lockheed Martin Prepar3D v5 (5.4.9.28482)' connects ... ?)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ConnectionVersionTest,
+    testing::Values(VersionCase{"V5Configured", simhost::SimVersion::V5, "", 5, ""},
+                    VersionCase{"V6ByThePath", simhost::SimVersion::V6, "D:\\P3D V6\\", 5, ""},
+                    VersionCase{"V6Configured", simhost::SimVersion::V6, "D:\\Sims\\", 6, ""},
+                    VersionCase{"V5AgainstAV6Path", simhost::SimVersion::V5, "D:\\P3D v6\\", 6, wrong5},
+                    VersionCase{"V5AgainstV6Configured", simhost::SimVersion::V5, "D:\\Sims\\", 6, wrong5},
+                    VersionCase{"V6AgainstV5Configured", simhost::SimVersion::V6, "D:\\Sims\\", 5,
+                                "78: wrong P3D version 'Lockheed Martin Prepar3D v6 (6.1.11.31613)' connects ... ?)"},
+                    VersionCase{"V4", simhost::SimVersion::Wrong, "D:\\P3D v5\\", 5,
+                                "78: wrong P3D version 'Lockheed Martin Prepar3D v4 (4.5.14.34698)' connects ... ?)"},
+                    VersionCase{"Msfs", simhost::SimVersion::Msfs, "D:\\P3D v5\\", 5,
+                                "78: KittyHawk, (MSFS) not being P3D connects ... ?"},
+                    VersionCase{"VersionMismatch", simhost::SimVersion::Mismatch, "", 5,
+                                "95: SimConnect Version Mismatch, dwIndex: 1"}),
+    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionThreadTest, SimEventsAndQuitDriveSimRunningAndTheThreadStays) {
     simhost::Scenario scenario;

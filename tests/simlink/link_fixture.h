@@ -69,6 +69,7 @@ public:
     bool receive(std::vector<simconnect::Recv>& out) override { return inner_->receive(out); }
     void close() override { inner_->close(); }
     std::uint32_t lastSentPacketId() const override { return inner_->lastSentPacketId(); }
+    std::string failure() const override { return inner_->failure(); }
 
 private:
     std::unique_ptr<simconnect::Transport> inner_;
