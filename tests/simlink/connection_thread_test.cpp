@@ -40,6 +40,19 @@ protected:
     std::size_t countLines(const std::vector<std::string>& log, const std::string& line) {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
     }
+    std::size_t countLinesStarting(const std::string& head) {
+        const auto log = logLines();
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(head); }));
+    }
+    // Another client of the same simulator creates an aircraft of its own.
+    Step otherClientCreates(simconnect::Handle& other, std::string tail) {
+        return act([&other, tail] {
+            ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
+            simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
+            simconnect::AICreateNonATCAircraft(other, "Other Livery", tail, position, 1);
+        });
+    }
 };
 
 TEST_F(ConnectionThreadTest, OpenIsRetriedEvery100msWithOneNoticeUntilTheSimulatorStarts) {
@@ -212,13 +225,8 @@ TEST_F(ConnectionThreadTest, AnotherClientsShortAtcIdIsForeignAndOurCreationStil
     makeSim();
     simconnect::Handle other;
     auto steps = connectedAsUser();
-    steps.push_back(act([&] {
-        // The other client's aircraft appears first, while ours waits.
-        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
-        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
-        simconnect::AICreateNonATCAircraft(other, "Other Livery", "KL", position, 1);
-        gf_queueAiCreation(creation(0x4B1234, "KLM1234"));
-    }));
+    steps.push_back(otherClientCreates(other, "KL"));  // it appears first, while ours waits
+    steps.push_back(act([] { gf_queueAiCreation(creation(0x4B1234, "KLM1234")); }));
     steps.push_back(frames(1));
     steps.push_back(pass());
     steps.push_back(act([] { EXPECT_TRUE(requestAircraftInRange()); }));
@@ -238,23 +246,15 @@ TEST_F(ConnectionThreadTest, AnotherClientsShortAtcIdIsForeignAndOurCreationStil
     EXPECT_EQ(posted[0].type, SimMessageType::liveCreated);
     EXPECT_EQ(posted[0].id, 0x4B1234u);
     EXPECT_EQ(posted[0].objectId, 3u) << "ours, not the other client's object 2";
-    std::size_t foreign = 0;
-    for (const auto& line : logLines()) {
-        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'KL',")) ++foreign;
-        EXPECT_FALSE(line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 3")) << line;
-    }
-    EXPECT_EQ(foreign, 1u);
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'KL',"), 1u);
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 3"), 0u);
 }
 
 TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAsKnown) {
     makeSim();
     simconnect::Handle other;
     auto steps = connectedAsUser();
-    steps.push_back(act([&] {
-        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
-        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
-        simconnect::AICreateNonATCAircraft(other, "Other Livery", "HBXYZ", position, 1);
-    }));
+    steps.push_back(otherClientCreates(other, "HBXYZ"));
     steps.push_back(pass());
     steps.push_back(act([] { requestAircraftInRange(); }));
     steps.push_back(pass());
@@ -267,12 +267,7 @@ TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAs
     EXPECT_EQ(posted[0].type, SimMessageType::groundState);
     EXPECT_EQ(posted[0].objectId, 2u);
     EXPECT_EQ(posted[0].id, 1u);
-    const auto log = logLines();
-    std::size_t spawned = 0;
-    for (const auto& line : log)
-        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:"))
-            ++spawned;
-    EXPECT_EQ(spawned, 1u);
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:"), 1u);
 }
 
 TEST_F(ConnectionThreadTest, ARefusedCreationIsReportedAsFailedAndARemovalAsRemoved) {
@@ -332,12 +327,8 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
     gf_setSimMessagePoster([](const SimMessage&) { throw std::runtime_error("queue broken"); });
     simconnect::Handle other;
     auto steps = connectedAsUser();
-    steps.push_back(act([&] {
-        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
-        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
-        simconnect::AICreateNonATCAircraft(other, "Other Livery", "HBXYZ", position, 1);
-        simconnect::AIRemoveObject(other, 2, 2);  // its ObjectRemoved reaches the poster
-    }));
+    steps.push_back(otherClientCreates(other, "HBXYZ"));
+    steps.push_back(act([&] { simconnect::AIRemoveObject(other, 2, 2); }));  // its ObjectRemoved reaches the poster
     steps.push_back(pass());
     steps.push_back(pass());
     run(steps);
@@ -347,10 +338,13 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
     EXPECT_FALSE(simRunning.load());
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simWasClosed);
     EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 0);
-    std::size_t gone = 0;
-    for (const auto& line : logLines())
-        if (line.ends_with(" Flight Simulator no longer connected, Tarnwick_P3D will stop ...")) ++gone;
-    EXPECT_EQ(gone, 1u);
+    const auto log = logLines();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) {
+                          return line.ends_with(" Flight Simulator no longer connected, Tarnwick_P3D will stop ...");
+                      }),
+        1);
     std::lock_guard lock(simCommandMutex);
     EXPECT_FALSE(simHandle);
 }
