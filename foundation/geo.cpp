@@ -1,6 +1,7 @@
 // Great-circle distance, bearing and destination point.
 #include "foundation/geo.h"
 
+#include <algorithm>
 #include <cmath>
 
 double gf_distanceNm(const LatLon& a, const LatLon& b) {
@@ -8,8 +9,11 @@ double gf_distanceNm(const LatLon& a, const LatLon& b) {
     const double phi2 = b.lat * degreesToRadians;
     const double halfDeltaPhi = (phi2 - phi1) / 2.0;
     const double halfDeltaLambda = (b.lon - a.lon) * degreesToRadians / 2.0;
-    const double h = std::sin(halfDeltaPhi) * std::sin(halfDeltaPhi) +
-                     std::cos(phi1) * std::cos(phi2) * std::sin(halfDeltaLambda) * std::sin(halfDeltaLambda);
+    // Near antipodal points the sum rounds just above 1, and sqrt(1 - h) would be NaN.
+    const double h =
+        std::clamp(std::sin(halfDeltaPhi) * std::sin(halfDeltaPhi) +
+                       std::cos(phi1) * std::cos(phi2) * std::sin(halfDeltaLambda) * std::sin(halfDeltaLambda),
+                   0.0, 1.0);
     return twiceEarthRadiusNm * std::atan2(std::sqrt(h), std::sqrt(1.0 - h));
 }
 
