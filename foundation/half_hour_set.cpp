@@ -31,25 +31,44 @@ std::vector<std::string_view> lf_split(std::string_view text, char separator) {
     return parts;
 }
 
-// The leading number of a trimmed part, characters after it ignored; logged when it is no slot.
-std::optional<int> lf_slotNumber(std::string_view part, std::string_view whole) {
-    const std::string_view trimmed = lf_trim(part);
+// The leading number of a trimmed part, characters after it ignored; nothing when it is no slot.
+std::optional<int> lf_slotNumber(std::string_view trimmed) {
     int value = -1;
     const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (error == std::errc() && value >= 0 && value <= 47) return value;
-    gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole));
     return std::nullopt;
 }
+
+// A text names only its first bad part: the text is in the line already, and one line per bad
+// part would write the whole text over and over.
+class FirstBadPart {
+public:
+    explicit FirstBadPart(std::string_view whole) : whole_(whole) {}
+    std::optional<int> slot(std::string_view part) {
+        const std::string_view trimmed = lf_trim(part);
+        const auto number = lf_slotNumber(trimmed);
+        if (!number && !logged_) {
+            logged_ = true;
+            gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole_));
+        }
+        return number;
+    }
+
+private:
+    std::string_view whole_;
+    bool logged_ = false;
+};
 
 HalfHourSet lf_range(std::string_view text) {
     std::vector<int> numbers;
     bool anyInvalid = false;
+    FirstBadPart parts(text);
     for (const std::string_view part : lf_split(text, ':')) {
         if (numbers.size() >= 2) {
             gf_logError(fmt::format("{} more than one colon char in: {}", caller, text));
             return {};
         }
-        if (const auto number = lf_slotNumber(part, text))
+        if (const auto number = parts.slot(part))
             numbers.push_back(*number);
         else
             anyInvalid = true;
@@ -68,8 +87,9 @@ HalfHourSet lf_range(std::string_view text) {
 
 HalfHourSet lf_list(std::string_view text) {
     HalfHourSet set;
+    FirstBadPart parts(text);
     for (const std::string_view part : lf_split(text, ','))
-        if (const auto number = lf_slotNumber(part, text)) set.set(static_cast<std::size_t>(*number));
+        if (const auto number = parts.slot(part)) set.set(static_cast<std::size_t>(*number));
     return set;
 }
 
