@@ -32,8 +32,9 @@ LatLon gf_destinationPoint(const LatLon& start, double bearingRad, double distan
     const double delta = distanceFeet * radiansPerFoot;
     const double phi1 = start.lat * degreesToRadians;
     const double lambda1 = start.lon * degreesToRadians;
-    const double phi2 =
-        std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(bearingRad));
+    // At a pole the sine rounds just beyond 1, and asin would give NaN.
+    const double phi2 = std::asin(std::clamp(
+        std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(bearingRad), -1.0, 1.0));
     double lambda2 = lambda1 + std::atan2(std::sin(bearingRad) * std::sin(delta) * std::cos(phi1),
                                           std::cos(delta) - std::sin(phi1) * std::sin(phi2));
     lambda2 = std::remainder(lambda2, fullTurnRadians);

@@ -68,6 +68,13 @@ TEST(Geo, AntipodalPointsAreHalfTheCircumferenceApart) {
     }
 }
 
+// Reaching a pole, the sine of the new latitude rounds to just above 1 for this start.
+TEST(Geo, DestinationAtThePoleIsThePoleNotNaN) {
+    const LatLon end = gf_destinationPoint({87.37403346376459, 10.0}, 0.0, 957340.5568224973);
+    EXPECT_NEAR(end.lat, 90.0, 1e-9);
+    EXPECT_TRUE(std::isfinite(end.lon)) << end.lon;
+}
+
 TEST(Geo, ZeroDistanceReturnsTheStart) {
     const LatLon end = gf_destinationPoint({47.4647, 8.5492}, 2.0, 0.0);
     EXPECT_DOUBLE_EQ(end.lat, 47.4647);
