@@ -39,36 +39,28 @@ std::optional<int> lf_slotNumber(std::string_view trimmed) {
     return std::nullopt;
 }
 
-// A text names only its first bad part: the text is in the line already, and one line per bad
-// part would write the whole text over and over.
-class FirstBadPart {
-public:
-    explicit FirstBadPart(std::string_view whole) : whole_(whole) {}
-    std::optional<int> slot(std::string_view part) {
-        const std::string_view trimmed = lf_trim(part);
-        const auto number = lf_slotNumber(trimmed);
-        if (!number && !logged_) {
-            logged_ = true;
-            gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole_));
-        }
-        return number;
+// The slot of one part of the whole text. A text names only its first bad part: the text is in
+// the line already, and one line per bad part would write the whole text over and over.
+std::optional<int> lf_slot(std::string_view part, std::string_view whole, bool& badPartLogged) {
+    const std::string_view trimmed = lf_trim(part);
+    const auto number = lf_slotNumber(trimmed);
+    if (!number && !badPartLogged) {
+        badPartLogged = true;
+        gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole));
     }
-
-private:
-    std::string_view whole_;
-    bool logged_ = false;
-};
+    return number;
+}
 
 HalfHourSet lf_range(std::string_view text) {
     std::vector<int> numbers;
     bool anyInvalid = false;
-    FirstBadPart parts(text);
+    bool badPartLogged = false;
     for (const std::string_view part : lf_split(text, ':')) {
         if (numbers.size() >= 2) {
             gf_logError(fmt::format("{} more than one colon char in: {}", caller, text));
             return {};
         }
-        if (const auto number = parts.slot(part))
+        if (const auto number = lf_slot(part, text, badPartLogged))
             numbers.push_back(*number);
         else
             anyInvalid = true;
@@ -87,9 +79,9 @@ HalfHourSet lf_range(std::string_view text) {
 
 HalfHourSet lf_list(std::string_view text) {
     HalfHourSet set;
-    FirstBadPart parts(text);
+    bool badPartLogged = false;
     for (const std::string_view part : lf_split(text, ','))
-        if (const auto number = parts.slot(part)) set.set(static_cast<std::size_t>(*number));
+        if (const auto number = lf_slot(part, text, badPartLogged)) set.set(static_cast<std::size_t>(*number));
     return set;
 }
 
