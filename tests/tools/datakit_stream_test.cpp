@@ -266,7 +266,7 @@ TEST_F(DatakitCommandLine, BadUsageExitsWithTwoAndNeverEchoesAKey) {
     const std::string secretish = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeZ";
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"sign", "a", "b"},
+        {"verify", "a", "b"},
         {"encrypt", "only-one"},
         {"encrypt", "a", "b", "c"},
         {"encrypt", "a", "b", "--key"},
