@@ -1,8 +1,9 @@
 // The per-frame flush of 512 position commands: through the in-process transport against one
 // 30-per-second frame, and over TCP to tarnwick-simhost with 512 objects moved every frame for
 // 10 s, counting the frames the stand-in received in full.
-#include "app/message_line.h"
-#include "app/run_control.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/tcp_transport.h"
@@ -141,7 +142,7 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     gf_startSimClient();
     UserAircraftState user;
     // As the run does: no request before the simulation runs.
-    waitFor([] { return simLinkDisplay.simConnected.load() && simRunning.load(); });
+    waitFor([] { return mainWindow.simConnected.load() && simRunning.load(); });
     if (!waitFor([&] {
             gf_requestUserPosition(user);
             return userObjectId.load() != 0;

@@ -2,9 +2,9 @@
 // burst of 2,000 datagrams in one second through the Traffic Reader on loopback.
 #include "foundation/settings_catalogue.h"
 #include "platform/net/udp_socket.h"
+#include "realtraffic/park_airport_place.h"
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/udp_receiver.h"
-#include "traffic/park_airports.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -1,10 +1,17 @@
 # Helpers shared by the folder CMake files.
 
 # tarnwick_library(NAME [DEPS ...]): one static library from every .cpp below the
-# current folder; an interface library while the folder has no sources yet.
+# current folder, except those of a sub-folder with a CMakeLists.txt of its own (a target of
+# its own); an interface library while the folder has no sources yet. DEPS lists only what
+# lies below the library.
 function(tarnwick_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${own_lists})
+    get_filename_component(own_dir ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
