@@ -3,7 +3,7 @@
 
 #include "foundation/log.h"
 #include "foundation/shell_state/window_display.h"
-#include "realtraffic/datagram_text.h"
+#include "foundation/text_helpers.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

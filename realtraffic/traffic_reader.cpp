@@ -6,8 +6,8 @@
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 #include "foundation/tick_counter.h"
-#include "realtraffic/datagram_text.h"
 #include "realtraffic/park_airport_place.h"
 
 #include <fmt/format.h>

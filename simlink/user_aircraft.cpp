@@ -11,6 +11,7 @@
 #include "foundation/shell_state/run_flags.h"
 #include "foundation/shell_state/stop_request.h"
 #include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "simlink/link_state.h"
@@ -121,7 +122,8 @@ void lf_onUserOnGround(const simconnect::Recv& message) {
 }
 
 void lf_onUserTitle(const simconnect::Recv& message) {
-    std::string title = simconnect::gf_readText(message.block, 0, 0);
+    // The title reaches the log and the window: no control bytes from the simulator.
+    std::string title = gf_printableText(simconnect::gf_readText(message.block, 0, 0));
     if (title.empty()) {
         gf_logLine("! Title of your aircraft is empty?");
         return;
@@ -192,7 +194,7 @@ void lf_modelReport(std::string model) {
 }
 
 void lf_onUserModel(const simconnect::Recv& message) {
-    const std::string model = simconnect::gf_readText(message.block, 0, 32);
+    const std::string model = gf_printableText(simconnect::gf_readText(message.block, 0, 32));
     if (model.empty()) throw vel::gf_userError(vel::user_error::noAtcModel);
     try {
         gf_logIndented("model raw: " + model);
