@@ -1,11 +1,11 @@
 // The program update: the signed archive, its installer unpacked and moved into "new_version".
 #include "app/program_update.h"
 
-#include "app/message_line.h"
 #include "app/update_key.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/safe_save.h"
+#include "foundation/shell_state/message_line.h"
 #include "foundation/text_helpers.h"
 #include "foundation/zip_archive.h"
 

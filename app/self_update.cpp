@@ -3,15 +3,16 @@
 #include "app/self_update.h"
 
 #include "aircraftdata/data_file_decrypt.h"
-#include "app/message_line.h"
 #include "app/new_version_notice.h"
 #include "app/program_update.h"
-#include "app/run_control.h"
 #include "foundation/explorer.h"
 #include "foundation/file_signature.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_file.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
@@ -53,9 +54,6 @@ const std::array<DataKey, 5> dataKeys{{
     {"addons", &ADDONS_SCAN_VERSION, DataAction::scanAirports, ""},
     {"dbase", &DBASE_VERSION, DataAction::download, "dbase.enc"},
 }};
-
-// The controls band of the main window.
-constexpr ui::Rect controlsBand{0, 112, 880, 392};
 
 void logUpdated(std::string_view key, std::string_view version) {
     gf_logLine(fmt::format("{} updated to {}", key, version));
@@ -193,7 +191,7 @@ void lf_switchScanOn(BoolCheckParameter& scan) {
     scan.save();
     const ui::WindowHandle window = ui::gf_mainWindow();
     ui::gf_setCheck(ui::gf_controlById(window, scan.controlId), true);
-    ui::gf_invalidate(window, controlsBand, false);
+    gf_repaintControlsBand();
 }
 
 bool lf_takeAction(const DataKey& data, const DownloadLimits& limits) {

@@ -6,12 +6,14 @@
 #include "app/self_update.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
+#include "tools/datakit/command_line.h"
 #include "update_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,27 @@ TEST_F(ProgramUpdateTest, SignedArchiveLeavesTheInstallerNotesAndReadmeAndStopsW
     EXPECT_TRUE(holds(log, "latest_version.zip unzipped to install_new_version.exe"));
     EXPECT_TRUE(holds(log, "A new version is available."));
     for (const std::string& line : log) EXPECT_EQ(line.find("airports"), std::string::npos) << line;
+}
+
+TEST_F(ProgramUpdateTest, ArchiveSignedWithTheMakersToolIsTaken) {
+    const fs::path secret = folder_.path() / "maker.key";
+    const fs::path archive = folder_.path() / "latest_version.zip";
+    testing_support::writeFile(archive, archive_);
+    std::ostringstream publicKey, signed_, err;
+    ASSERT_EQ(gf_runDatakit(std::vector<std::string>{"keygen", secret.string()}, publicKey, err), 0) << err.str();
+    ASSERT_EQ(gf_runDatakit(std::vector<std::string>{"sign", archive.string(), secret.string()}, signed_, err), 0)
+        << err.str();
+    const auto key = gf_parseHex<32>(publicKey.str().substr(0, 64));
+    ASSERT_TRUE(key);
+    gf_setUpdatePublicKey(*key);
+    json entry = versionObject(12, 2, 1);
+    entry.update(json::parse(signed_.str()));
+    serveList(json{{"p3d_app", entry}});
+    serveArchive(archive_);
+
+    EXPECT_FALSE(check());
+
+    EXPECT_EQ(ScratchFolder::read(program_ / "new_version" / "install_new_version.exe"), installer_);
 }
 
 TEST_F(ProgramUpdateTest, OnlyTheEntryNamedAsTheInstallerIsTaken) {

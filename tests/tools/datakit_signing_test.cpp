@@ -1,6 +1,5 @@
 // The data kit's keygen and sign: a key pair whose secret stays in its file, and signatures that
-// an independent Ed25519ph check and the program's check accept.
-#include "foundation/file_signature.h"
+// libsodium's Ed25519ph check accepts. (The program's check takes them too: tests/app.)
 #include "support/temp_folder.h"
 #include "tools/datakit/command_line.h"
 
@@ -8,7 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
+
+template <std::size_t N>
+std::optional<std::array<unsigned char, N>> fromHex(const std::string& hex) {
+    std::array<unsigned char, N> bytes{};
+    std::size_t length = 0;
+    if (hex.size() != 2 * N ||
+        sodium_hex2bin(bytes.data(), N, hex.data(), hex.size(), nullptr, &length, nullptr) != 0 || length != N)
+        return std::nullopt;
+    return bytes;
+}
 
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -38,13 +51,13 @@ protected:
     void SetUp() override { ASSERT_GE(sodium_init(), 0); }
 
     // The public key keygen printed, with its secret file.
-    SigningPublicKey makeKeys() {
+    PublicKey makeKeys() {
         const ToolRun run = datakit({"keygen", secretFile.string()});
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_TRUE(run.out.ends_with("\n"));
-        const auto key = gf_parseHex<32>(run.out.substr(0, run.out.size() - 1));
+        const auto key = fromHex<32>(run.out.substr(0, run.out.size() - 1));
         EXPECT_TRUE(key) << run.out;
-        return key.value_or(SigningPublicKey{});
+        return key.value_or(PublicKey{});
     }
 
     testing_support::TempFolder folder;
@@ -53,13 +66,13 @@ protected:
 };
 
 TEST_F(DatakitSigning, KeygenKeepsTheSecretInAnOwnerOnlyFileAndPrintsThePublicKey) {
-    const SigningPublicKey publicKey = makeKeys();
+    const PublicKey publicKey = makeKeys();
     const std::string text = readFile(secretFile);
     ASSERT_EQ(text.size(), 129u);
     EXPECT_EQ(text.back(), '\n');
-    const auto secret = gf_parseHex<64>(text.substr(0, 128));
+    const auto secret = fromHex<64>(text.substr(0, 128));
     ASSERT_TRUE(secret);
-    SigningPublicKey derived{};
+    PublicKey derived{};
     crypto_sign_ed25519_sk_to_pk(derived.data(), secret->data());
     EXPECT_EQ(derived, publicKey);
     EXPECT_EQ(fs::status(secretFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -74,7 +87,7 @@ TEST_F(DatakitSigning, KeygenNeverReplacesAKeyFile) {
 }
 
 TEST_F(DatakitSigning, SignPrintsSizeAndASignatureThatVerifies) {
-    const SigningPublicKey publicKey = makeKeys();
+    const PublicKey publicKey = makeKeys();
     std::string bytes(300000, 'z');
     bytes[1234] = 'a';
     writeFile(archive, bytes);
@@ -84,7 +97,7 @@ TEST_F(DatakitSigning, SignPrintsSizeAndASignatureThatVerifies) {
     const nlohmann::json printed = nlohmann::json::parse(run.out);
     EXPECT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed.at("size").get<std::size_t>(), bytes.size());
-    const auto signature = gf_parseHex<64>(printed.at("signature").get<std::string>());
+    const auto signature = fromHex<64>(printed.at("signature").get<std::string>());
     ASSERT_TRUE(signature);
     EXPECT_EQ(run.out.find(readFile(secretFile).substr(0, 128)), std::string::npos);
 
@@ -92,7 +105,6 @@ TEST_F(DatakitSigning, SignPrintsSizeAndASignatureThatVerifies) {
     crypto_sign_init(&state);
     crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     EXPECT_EQ(crypto_sign_final_verify(&state, signature->data(), publicKey.data()), 0);
-    EXPECT_EQ(gf_verifyFileSignature(archive, *signature, publicKey), std::nullopt);
 }
 
 TEST_F(DatakitSigning, SignFailsWithoutAnArchiveOrAKeyAndNeverEchoesTheKeyFile) {

@@ -1,12 +1,11 @@
 // keygen and sign: the maker's key pair and the signatures of update archives.
 #include "tools/datakit/archive_signing.h"
 
-#include "foundation/file_signature.h"
-
 #include <fmt/format.h>
 #include <sodium.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program checks these with its own code; the tool keeps its own, so each checks the other.
+using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
+using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
+using Signature = std::array<unsigned char, crypto_sign_BYTES>;
+
 struct Arguments {
     std::string archive;
     std::string secretKeyFile;
@@ -31,6 +35,28 @@ struct Wiper {
     Bytes& bytes;
     ~Wiper() { sodium_memzero(bytes.data(), bytes.size()); }
 };
+
+template <std::size_t N>
+std::string lf_hex(const std::array<unsigned char, N>& bytes) {
+    std::array<char, 2 * N + 1> text{};
+    sodium_bin2hex(text.data(), text.size(), bytes.data(), bytes.size());
+    return std::string(text.data(), 2 * N);
+}
+
+// Ed25519ph, the multi-part form, so that an archive is read piece by piece.
+std::string lf_signFile(const fs::path& path, const SecretKey& key, Signature& signature) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path.string();
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    std::vector<char> piece(1 << 20);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(piece.data()),
+                           static_cast<unsigned long long>(in.gcount()));
+    if (in.bad()) return "cannot read " + path.string();
+    crypto_sign_final_create(&state, signature.data(), nullptr, key.data());
+    return {};
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -50,7 +76,7 @@ std::string lf_writeNewSecretFile(const fs::path& path, const std::string& hex) 
     return {};
 }
 
-std::optional<SigningSecretKey> lf_readSecretFile(const fs::path& path, std::string& problem) {
+std::optional<SecretKey> lf_readSecretFile(const fs::path& path, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problem = "cannot read " + path.string();
@@ -59,48 +85,54 @@ std::optional<SigningSecretKey> lf_readSecretFile(const fs::path& path, std::str
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Wiper<std::string> wipeText{text};
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    std::optional<SigningSecretKey> key = gf_parseHex<std::tuple_size_v<SigningSecretKey>>(text);
-    if (!key) problem = path.string() + " holds no secret key (128 hex digits)";
+    SecretKey key{};
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (text.size() != 2 * key.size() ||
+        sodium_hex2bin(key.data(), key.size(), text.data(), text.size(), nullptr, &length, &end) != 0 ||
+        length != key.size() || end != text.data() + text.size()) {
+        sodium_memzero(key.data(), key.size());
+        problem = path.string() + " holds no secret key (128 hex digits)";
+        return std::nullopt;
+    }
     return key;
 }
 
 int lf_keygen(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    std::optional<SigningKeyPair> pair = gf_makeSigningKeyPair();
-    if (!pair) {
-        err << "tarnwick-datakit: libsodium could not be initialised\n";
-        return 1;
-    }
-    Wiper<SigningSecretKey> wipeKey{pair->secretKey};
-    std::string hex = gf_hexText(pair->secretKey);
+    PublicKey publicKey{};
+    SecretKey secretKey{};
+    Wiper<SecretKey> wipeKey{secretKey};
+    crypto_sign_keypair(publicKey.data(), secretKey.data());
+    std::string hex = lf_hex(secretKey);
     Wiper<std::string> wipeHex{hex};
     if (const std::string problem = lf_writeNewSecretFile(arguments.secretKeyFile, hex); !problem.empty()) {
         err << "tarnwick-datakit: keygen: " << problem << "\n";
         return 1;
     }
-    out << gf_hexText(pair->publicKey) << "\n";
+    out << lf_hex(publicKey) << "\n";
     return 0;
 }
 
 int lf_sign(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     std::string problem;
-    std::optional<SigningSecretKey> key = lf_readSecretFile(arguments.secretKeyFile, problem);
+    std::optional<SecretKey> key = lf_readSecretFile(arguments.secretKeyFile, problem);
     if (!key) {
         err << "tarnwick-datakit: sign: " << problem << "\n";
         return 1;
     }
-    Wiper<SigningSecretKey> wipeKey{*key};
-    FileSignature signature{};
+    Wiper<SecretKey> wipeKey{*key};
+    Signature signature{};
     std::error_code error;
     const std::uintmax_t size = fs::file_size(arguments.archive, error);
     if (error) {
         err << "tarnwick-datakit: sign: " << arguments.archive << ": " << error.message() << "\n";
         return 1;
     }
-    if (const SignatureError failure = gf_signFile(arguments.archive, *key, signature)) {
-        err << "tarnwick-datakit: sign: " << *failure << "\n";
+    if (const std::string failure = lf_signFile(arguments.archive, *key, signature); !failure.empty()) {
+        err << "tarnwick-datakit: sign: " << failure << "\n";
         return 1;
     }
-    out << fmt::format("{{\"size\": {}, \"signature\": \"{}\"}}\n", size, gf_hexText(signature));
+    out << fmt::format("{{\"size\": {}, \"signature\": \"{}\"}}\n", size, lf_hex(signature));
     return 0;
 }
 
@@ -111,6 +143,10 @@ bool gf_isSigningCommand(std::span<const std::string> args) {
 }
 
 int gf_runSigningCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (sodium_init() < 0) {
+        err << "tarnwick-datakit: libsodium could not be initialised\n";
+        return 1;
+    }
     Arguments arguments;
     CLI::App app{"Signing of update archives.", "tarnwick-datakit"};
     app.require_subcommand(1);

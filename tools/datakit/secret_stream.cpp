@@ -1,8 +1,6 @@
 // Encrypting and decrypting the data-file container with libsodium's secret stream.
 #include "tools/datakit/secret_stream.h"
 
-#include "foundation/file_signature.h"
-
 #include <fmt/format.h>
 #include <sodium.h>
 
@@ -94,7 +92,17 @@ StreamError lf_writeThroughPart(const std::filesystem::path& in, const std::file
 }  // namespace
 
 std::optional<DataFileKey> gf_parseKeyHex(std::string_view hex) {
-    return gf_parseHex<std::tuple_size_v<DataFileKey>>(hex);
+    if (hex.size() != 2 * std::tuple_size_v<DataFileKey>) return std::nullopt;
+    if (lf_initSodium()) return std::nullopt;
+    DataFileKey key{};
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length, &end) != 0 ||
+        length != key.size() || end != hex.data() + hex.size()) {
+        sodium_memzero(key.data(), key.size());
+        return std::nullopt;
+    }
+    return key;
 }
 
 StreamError gf_encryptStream(std::istream& in, std::ostream& out, const DataFileKey& key, bool noFinal) {
