@@ -1,4 +1,4 @@
-// Ed25519ph signatures of files through libsodium, and hex texts.
+// Checking Ed25519ph signatures of files with libsodium, and hex texts.
 #include "foundation/file_signature.h"
 
 #include <sodium.h>
@@ -10,7 +10,6 @@
 namespace {
 
 static_assert(std::tuple_size_v<SigningPublicKey> == crypto_sign_PUBLICKEYBYTES);
-static_assert(std::tuple_size_v<SigningSecretKey> == crypto_sign_SECRETKEYBYTES);
 static_assert(std::tuple_size_v<FileSignature> == crypto_sign_BYTES);
 
 constexpr std::size_t readPieceBytes = 65536;
@@ -32,22 +31,6 @@ SignatureError lf_hashFile(const std::filesystem::path& path, crypto_sign_state&
 }
 
 }  // namespace
-
-std::optional<SigningKeyPair> gf_makeSigningKeyPair() {
-    if (sodium_init() < 0) return std::nullopt;
-    SigningKeyPair pair;
-    crypto_sign_keypair(pair.publicKey.data(), pair.secretKey.data());
-    return pair;
-}
-
-SignatureError gf_signFile(const std::filesystem::path& path, const SigningSecretKey& secretKey,
-                           FileSignature& signature) {
-    crypto_sign_state state;
-    if (auto error = lf_hashFile(path, state)) return error;
-    if (crypto_sign_final_create(&state, signature.data(), nullptr, secretKey.data()) != 0)
-        return "the signature could not be made";
-    return std::nullopt;
-}
 
 SignatureError gf_verifyFileSignature(const std::filesystem::path& path, const FileSignature& signature,
                                       const SigningPublicKey& publicKey) {

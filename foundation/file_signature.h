@@ -1,6 +1,6 @@
-// Ed25519 signatures of whole files, made and checked piece by piece (libsodium's multi-part
-// form, Ed25519ph) so that no file is held in memory whole, and the hex texts that keys and
-// signatures are written in.
+// Checking the Ed25519 signature of a whole file piece by piece (libsodium's multi-part form,
+// Ed25519ph) so that no file is held in memory whole, and the hex texts that keys and signatures
+// are written in.
 #pragma once
 
 #include <array>
@@ -12,23 +12,10 @@
 #include <string_view>
 
 using SigningPublicKey = std::array<unsigned char, 32>;
-using SigningSecretKey = std::array<unsigned char, 64>;
 using FileSignature = std::array<unsigned char, 64>;
 
 // Empty when the operation succeeded, otherwise what went wrong.
 using SignatureError = std::optional<std::string>;
-
-struct SigningKeyPair {
-    SigningPublicKey publicKey{};
-    SigningSecretKey secretKey{};  // the caller wipes it when done
-};
-
-// A fresh random pair; nothing when libsodium cannot be initialised.
-std::optional<SigningKeyPair> gf_makeSigningKeyPair();
-
-// Signs the file's bytes. Fails when it cannot be read.
-SignatureError gf_signFile(const std::filesystem::path& path, const SigningSecretKey& secretKey,
-                           FileSignature& signature);
 
 // Empty only when the file's bytes carry the signature under the key; a file that cannot be read
 // or does not match is an error.

@@ -226,7 +226,7 @@ protected:
             }
             case Fault::signedWithAnotherKey: {
                 SigningPublicKey otherPublic{};
-                SigningSecretKey otherSecret{};
+                SecretKey otherSecret{};
                 crypto_sign_keypair(otherPublic.data(), otherSecret.data());
                 json entry = offer(archive_);
                 entry["signature"] = signatureHex(archive_, otherSecret);

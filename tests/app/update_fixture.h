@@ -19,6 +19,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ namespace app_testing {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
 
 inline json versionObject(int major, int minor, int patch) {
     return json{{"major", major}, {"minor", minor}, {"patch", patch}};
@@ -102,7 +104,7 @@ protected:
     }
 
     // Signed in one piece with libsodium, independently of the program's file signing.
-    std::string signatureHex(const std::string& bytes, const SigningSecretKey& key) const {
+    std::string signatureHex(const std::string& bytes, const SecretKey& key) const {
         crypto_sign_state state;
         crypto_sign_init(&state);
         crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -136,7 +138,7 @@ protected:
     fs::path previous_;
     UpdateSite site_;
     SigningPublicKey publicKey_{};
-    SigningSecretKey secretKey_{};
+    SecretKey secretKey_{};
     shell::RecordingMessageBoxes boxes_;
     const DownloadLimits quick_{std::chrono::milliseconds(2000), 1000, std::chrono::seconds(1)};
 

@@ -1,5 +1,5 @@
-// File signatures: what the program signs another Ed25519ph verifier accepts and the other way
-// round, a changed file, key or signature is refused, and hex texts.
+// File signatures: what libsodium's Ed25519ph signs in one piece the program's piecewise check
+// accepts, a changed file, key or signature is refused, and hex texts.
 #include "foundation/file_signature.h"
 
 #include "support/temp_folder.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testing_support::writeFile;
+using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
 
 std::string patternBytes(std::size_t size) {
     std::string bytes(size, '\0');
@@ -22,8 +24,7 @@ std::string patternBytes(std::size_t size) {
     return bytes;
 }
 
-// libsodium's multi-part signing in one piece, beside the program's piecewise file reading.
-FileSignature signInOnePiece(const std::string& bytes, const SigningSecretKey& key) {
+FileSignature signInOnePiece(const std::string& bytes, const SecretKey& key) {
     crypto_sign_state state;
     crypto_sign_init(&state);
     crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -35,68 +36,56 @@ FileSignature signInOnePiece(const std::string& bytes, const SigningSecretKey& k
 class FileSignatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto pair = gf_makeSigningKeyPair();
-        ASSERT_TRUE(pair);
-        keys = *pair;
+        ASSERT_GE(sodium_init(), 0);
+        crypto_sign_keypair(publicKey.data(), secretKey.data());
         file = folder.path() / "archive.zip";
         writeFile(file, bytes);
     }
 
     testing_support::TempFolder folder;
-    SigningKeyPair keys;
+    SigningPublicKey publicKey{};
+    SecretKey secretKey{};
     fs::path file;
     const std::string bytes = patternBytes(200001);  // several read pieces
+    const std::optional<std::string> mismatch{"the signature does not match the file"};
 };
 
-TEST_F(FileSignatureTest, SignatureMatchesOneMadeInOnePieceBothWays) {
-    FileSignature signature{};
-    ASSERT_EQ(gf_signFile(file, keys.secretKey, signature), std::nullopt);
-    crypto_sign_state state;
-    crypto_sign_init(&state);
-    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(crypto_sign_final_verify(&state, signature.data(), keys.publicKey.data()), 0);
-
-    EXPECT_EQ(gf_verifyFileSignature(file, signInOnePiece(bytes, keys.secretKey), keys.publicKey), std::nullopt);
-}
-
-TEST_F(FileSignatureTest, EmptyFileSignsAndVerifies) {
+TEST_F(FileSignatureTest, SignatureMadeInOnePieceVerifiesPieceByPiece) {
+    EXPECT_EQ(gf_verifyFileSignature(file, signInOnePiece(bytes, secretKey), publicKey), std::nullopt);
     writeFile(file, "");
-    FileSignature signature{};
-    ASSERT_EQ(gf_signFile(file, keys.secretKey, signature), std::nullopt);
-    EXPECT_EQ(gf_verifyFileSignature(file, signature, keys.publicKey), std::nullopt);
+    EXPECT_EQ(gf_verifyFileSignature(file, signInOnePiece("", secretKey), publicKey), std::nullopt);
 }
 
 TEST_F(FileSignatureTest, ChangedFileKeyOrSignatureIsRefused) {
-    const FileSignature signature = signInOnePiece(bytes, keys.secretKey);
-    const std::optional<std::string> mismatch("the signature does not match the file");
-
+    const FileSignature signature = signInOnePiece(bytes, secretKey);
     std::string changed = bytes;
     changed[150000] ^= 0x01;
     writeFile(file, changed);
-    EXPECT_EQ(gf_verifyFileSignature(file, signature, keys.publicKey), mismatch);
+    EXPECT_EQ(gf_verifyFileSignature(file, signature, publicKey), mismatch);
     writeFile(file, bytes + "x");
-    EXPECT_EQ(gf_verifyFileSignature(file, signature, keys.publicKey), mismatch);
+    EXPECT_EQ(gf_verifyFileSignature(file, signature, publicKey), mismatch);
     writeFile(file, bytes);
 
-    const auto other = gf_makeSigningKeyPair();
-    ASSERT_TRUE(other);
-    EXPECT_EQ(gf_verifyFileSignature(file, signature, other->publicKey), mismatch);
+    SigningPublicKey otherPublic{};
+    SecretKey otherSecret{};
+    crypto_sign_keypair(otherPublic.data(), otherSecret.data());
+    EXPECT_EQ(gf_verifyFileSignature(file, signature, otherPublic), mismatch);
     FileSignature flipped = signature;
     flipped[10] ^= 0x80;
-    EXPECT_EQ(gf_verifyFileSignature(file, flipped, keys.publicKey), mismatch);
-
-    // Plain Ed25519 over the same bytes is another scheme.
-    FileSignature plain{};
-    crypto_sign_detached(plain.data(), nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         keys.secretKey.data());
-    EXPECT_EQ(gf_verifyFileSignature(file, plain, keys.publicKey), mismatch);
+    EXPECT_EQ(gf_verifyFileSignature(file, flipped, publicKey), mismatch);
 }
 
-TEST_F(FileSignatureTest, MissingFileCannotBeSignedOrVerified) {
+TEST_F(FileSignatureTest, PlainEd25519OfTheSameBytesIsAnotherSchemeAndRefused) {
+    FileSignature plain{};
+    crypto_sign_detached(plain.data(), nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         secretKey.data());
+    EXPECT_EQ(gf_verifyFileSignature(file, plain, publicKey), mismatch);
+}
+
+TEST_F(FileSignatureTest, MissingFileIsRefused) {
     const fs::path missing = folder.path() / "missing.zip";
-    FileSignature signature{};
-    EXPECT_EQ(gf_signFile(missing, keys.secretKey, signature), "cannot open " + missing.string());
-    EXPECT_EQ(gf_verifyFileSignature(missing, signature, keys.publicKey), "cannot open " + missing.string());
+    EXPECT_EQ(gf_verifyFileSignature(missing, signInOnePiece("", secretKey), publicKey),
+              "cannot open " + missing.string());
 }
 
 TEST(HexText, RoundTripsAndRefusesAnyOtherText) {
