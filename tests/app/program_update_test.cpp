@@ -6,6 +6,7 @@
 #include "app/self_update.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
+#include "support/pattern_bytes.h"
 #include "tools/datakit/command_line.h"
 #include "update_fixture.h"
 
@@ -26,11 +27,7 @@ const std::string updateFailedText =
 const std::string normalNotice =
     "A new version is available.\nThe installer can be executed normally (no Administrator rights required).";
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 class ProgramUpdateTest : public UpdateTest {
 protected:
@@ -297,9 +294,7 @@ TEST_P(ProgramUpdateFailureTest, FailureIsUserError112AndLeavesNoInstaller) {
     EXPECT_FALSE(stopRequest.stop);
     EXPECT_TRUE(opened().empty());
     const auto log = logLines();
-    const std::string line = c.line;
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(line); }))
-        << "no line beginning with " << line;
+    EXPECT_TRUE(holdsLineStarting(log, c.line)) << "no line beginning with " << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -288,9 +288,7 @@ TEST_P(DataDownloadFaultTest, FailedDownloadKeepsTheOldFileAndVersion) {
     EXPECT_EQ(namesIn(program_ / "input"), std::set<std::string>{"airports.enc"});
     const auto log = logLines();
     EXPECT_FALSE(holds(log, "airports updated to 2.0.0"));
-    const std::string line = c.line;
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(line); }))
-        << "no line beginning with " << line;
+    EXPECT_TRUE(holdsLineStarting(log, c.line)) << "no line beginning with " << c.line;
 }
 
 constexpr const char* downloadFailed = "==> Downloading '";

@@ -53,6 +53,11 @@ inline bool holds(const std::vector<std::string>& lines, const std::string& line
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// One of the lines begins with the prefix.
+inline bool holdsLineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
 inline std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());

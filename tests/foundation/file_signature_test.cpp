@@ -2,6 +2,7 @@
 // accepts, a changed file, key or signature is refused, and hex texts.
 #include "foundation/file_signature.h"
 
+#include "support/pattern_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ namespace {
 using testing_support::writeFile;
 using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 FileSignature signInOnePiece(const std::string& bytes, const SecretKey& key) {
     crypto_sign_state state;

@@ -2,6 +2,7 @@
 // and the errors of missing, foreign and damaged archives and of misuse.
 #include "foundation/zip_archive.h"
 
+#include "support/pattern_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
