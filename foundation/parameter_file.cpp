@@ -1,6 +1,7 @@
 // Reading and writing "parameters.xml", and the per-setting read, write, log and save members.
 #include "foundation/parameter_file.h"
 
+#include "foundation/file_generations.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/setting_controls.h"
@@ -276,6 +277,32 @@ bool gf_readParameters() {
     lf_saveDocument(document, path);
     lf_closingBanner();
     return false;
+}
+
+bool gf_setAsideDamagedParameterFile() {
+    FileLock lock;
+    const fs::path path = gf_parametersPath();
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        if (!error) return true;
+        gf_logError(fmt::format("{} cannot be looked at: {}", lf_pathText(path), error.message()));
+        return false;
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_file(path.c_str());
+    std::string reason;
+    if (!result)
+        reason = result.description();
+    else if (!lf_parametersNode(document))
+        reason = "no <parameters> element";
+    else
+        return true;
+    gf_logError(fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", lf_pathText(path), reason));
+    if (!gf_save1GenerationOf(path)) return false;
+    // The copy holds the user's settings now, so a file that stays is only overwritten later.
+    fs::remove(path, error);
+    if (error) gf_logError(fmt::format("removing {} failed: {}", lf_pathText(path), error.message()));
+    return true;
 }
 
 bool gf_writeParameters(bool writeDefaults) {
