@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,12 +55,16 @@ std::set<std::uint16_t> lf_modelIds(const CodeSet& codes) {
     return ids;
 }
 
-// One sorted group per element of an optional group section.
+// One sorted group per element of an optional group section. A stray comma would leave an
+// empty code, which stands for every aircraft and livery without a model.
 CodeGroups lf_readGroups(pugi::xml_node section, const char* element) {
     CodeGroups groups;
     groups.reserve(64);
     for (const pugi::xml_node item : section.children(element)) {
-        std::vector<std::string> group = gf_splitComma(item.attribute("types").value());
+        const std::string_view text = item.attribute("types").value();
+        std::vector<std::string> group = gf_splitComma(text);
+        if (std::erase(group, std::string()) > 0)
+            gf_logError(fmt::format("{} types '{}' hold an empty code, dropped", section.name(), text));
         std::sort(group.begin(), group.end());
         groups.push_back(std::move(group));
     }
@@ -127,7 +132,13 @@ void lf_readWingspans(pugi::xml_node section, const Dbase& dbase) {
             gf_logError(fmt::format("wingspan model {} is not valid, skipped", type));
             continue;
         }
-        gf_addWingspan(type, item.attribute("meters").as_double() * 0.5 / metersPerNauticalMile);
+        // An infinite span would become the largest half span that the user aircraft's checks use.
+        const double meters = item.attribute("meters").as_double();
+        if (!std::isfinite(meters)) {
+            gf_logError(fmt::format("wingspan of model {} is {}, skipped", type, meters));
+            continue;
+        }
+        gf_addWingspan(type, meters * 0.5 / metersPerNauticalMile);
     }
     for (const auto& [code, halfSpan] : gf_wingspanTable().byCode) lf_fillHalfWingspan(code, halfSpan);
 }

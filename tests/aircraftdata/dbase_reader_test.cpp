@@ -213,6 +213,35 @@ TEST_F(DbaseTest, WingspanWithoutMetresIsZero) {
     EXPECT_DOUBLE_EQ(gf_wingspanTable().byCode.at("B738"), 0.0);
 }
 
+TEST_F(DbaseTest, WingspanThatIsNoFiniteNumberIsSkippedAndLogged) {
+    read(DbaseXml{}.set("wingspans",
+                        R"(<wingspan type="B738" meters="nan"/><wingspan type="A320" meters="inf"/>)"
+                        R"(<wingspan type="B744" meters="1e999"/><wingspan type="A388" meters="-Infinity"/>)"
+                        R"(<wingspan type="C172" meters="11"/>)"));
+    const WingspanTable& table = gf_wingspanTable();
+    EXPECT_EQ(table.byCode.size(), 1u);
+    EXPECT_DOUBLE_EQ(gf_largestHalfSpan(), 11.0 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("B738")), 0.0);
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model B738 is nan, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model A320 is inf, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model A388 is -inf, skipped\n"));
+}
+
+TEST_F(DbaseTest, EmptyCodesOfSimilarTypesAndPrefixesAreDroppedAndLogged) {
+    read(DbaseXml{}
+             .set("similar_types", R"(<similar types="A320,,A319, "/>)")
+             .set("prefixes", R"(<similar types="PH,,PZ"/><similar types=","/>)"));
+    const Dbase& dbase = gf_dbase();
+    EXPECT_THAT(dbase.similarTypeGroups, ElementsAre(ElementsAre("A319", "A320")));
+    EXPECT_THAT(dbase.prefixGroups, ElementsAre(ElementsAre("PH", "PZ"), ElementsAre()));
+    EXPECT_FALSE(dbase.similarPrefixes.contains(""));
+    EXPECT_THAT(dbase.similarPrefixes.at("PH"), ElementsAre("PZ"));
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> similar_types types 'A320,,A319, ' hold an empty code, dropped\n"));
+    EXPECT_THAT(log, HasSubstr("==> prefixes types 'PH,,PZ' hold an empty code, dropped\n"));
+}
+
 TEST_F(DbaseTest, RefusedFixDoesNotChangeInterning) {
     read(DbaseXml{});
     const std::size_t count = gf_modelCount();
