@@ -3,10 +3,12 @@
 
 #include "aircraftdata/code_pools.h"
 #include "app/main_window.h"
+#include "foundation/altimetry.h"
 #include "foundation/fixed_code.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "realtraffic/datagram_text.h"
+#include "realtraffic/qnh_reader.h"
 #include "traffic/park_airports.h"
 #include "traffic/tick_counter.h"
 
@@ -109,9 +111,13 @@ bool TrafficReader::checkAltitude(PositionRecord& position) {
     if (!read) lf_fail(fmt::format("altitude {} incorrect, from: {}", field, datagram()));
     double altitude = *read > 0.0 ? *read : 0.0;
     const double speed = position.groundSpeed;
+    // The line's altitude is barometric and the field elevation true: compare them at the
+    // current QNH, or aircraft on short final land early on high-pressure days and rolls stay
+    // airborne on low-pressure days. The record keeps the line's altitude.
+    const double trueAltitude = gf_qnhCorrectedAltitude(altitude, currentQnh.load());
     if (altitude > 0.0 && altitude < 14000.0) {
         const double elevation = parkElevationNow().value_or(-1000.0);
-        const double d = altitude - elevation;
+        const double d = trueAltitude - elevation;
         const double distance = std::fabs(d);
         if (d <= 0.0 || (distance <= 42.0 && speed <= 120.0) || (distance <= 84.0 && speed <= 80.0) ||
             (distance <= 108.0 && speed <= 43.0))
@@ -121,7 +127,8 @@ bool TrafficReader::checkAltitude(PositionRecord& position) {
     position.altitude = altitude;
     if (!settings::AIRBORNE_ONLY.value.load()) return true;
     const auto park = gf_parkAirportPlace();
-    return altitude - (park ? park->elevation : 0.0) > 150.0;
+    const double compared = altitude > 0.0 ? trueAltitude : 0.0;
+    return compared - (park ? park->elevation : 0.0) > 150.0;
 }
 
 bool TrafficReader::checkCallsign(FlightIdentity& identity) {
