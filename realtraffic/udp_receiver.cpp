@@ -194,6 +194,9 @@ void gf_stopReaders() {
 
 void gf_resetReaders() {
     gf_resetReadersForContact();
+    // A test or a new run waits for the next bind by these.
+    trafficReader.boundPort.store(0);
+    qnhReader.boundPort.store(0);
     trafficReader.datagramCount.store(0);
     trafficReader.countAtLastCheck.store(0);
     mainWindow.trafficReaderLamp.store(lampStopped);

@@ -79,7 +79,7 @@ void gf_updateReaderLamps();
 // Sets both readers' stop flags; each ends its receive loop on its own within a second.
 void gf_stopReaders();
 // Between runs: stop flags false, datagram counts 0, latches set, lamps back to "stopped",
-// the QNH values to 1013.
+// bound ports 0, the QNH values to 1013.
 void gf_resetReaders();
 
 // Both readers for a new contact with RealTraffic: stop flags cleared, the QNH reader's counts

@@ -8,6 +8,7 @@
 #include "app/startup_worker.h"
 #include "app/traffic_clock_switch.h"
 #include "platform/net/wsa_error.h"
+#include "realtraffic/link_reset.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
 #include "support/scratch_folder.h"
@@ -81,7 +82,7 @@ protected:
     void SetUp() override {
         clearStopRequest();
         programClosing.store(false);
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         realTrafficServer.acceptSlice = 20ms;
         realTrafficServer.withdrawLiveTraffic = countWithdrawal;
         withdrawals = 0;
@@ -96,7 +97,7 @@ protected:
         closeServer();
         if (worker.valid()) worker.wait();
         gf_closeLog();
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         clearStopRequest();
         programClosing.store(false);
         userState = {};

@@ -1,10 +1,10 @@
 // Test helpers for traffic lines: one base line around Amsterdam with per-field overrides, and
-// a fixture with a private log, the reader's shared state and the QNH reset and intake on.
+// a fixture with a private log, the RealTraffic link reset and intake on.
 #pragma once
 
 #include "aircraftdata/code_pools.h"
 #include "foundation/settings_catalogue.h"
-#include "realtraffic/qnh_reader.h"
+#include "realtraffic/link_reset.h"
 #include "realtraffic/traffic_reader.h"
 #include "support/scratch_folder.h"
 #include "traffic/park_airports.h"
@@ -51,11 +51,9 @@ protected:
         gf_resetCodePools();
         gf_resetParkAirportPlace();
         gf_resetTrafficTick();
-        gf_resetCurrentQnh();
-        trafficTime.store(0.0);
+        gf_resetRealTrafficLink();
         {
             std::lock_guard lock(trafficRecordMutex);
-            incomingRecordQueue.clear();
             trafficIntakeEnabled = true;
         }
         reader.setReferencePosition(schiphol);
@@ -65,10 +63,7 @@ protected:
         gf_closeLog();
         gf_resetSettings();
         gf_resetParkAirportPlace();
-        gf_resetCurrentQnh();
-        std::lock_guard lock(trafficRecordMutex);
-        incomingRecordQueue.clear();
-        trafficIntakeEnabled = false;
+        gf_resetRealTrafficLink();
     }
 
     void feed(const std::string& line) { reader.takeDatagram(line); }
