@@ -72,7 +72,10 @@ double lf_typicalTrueAirspeed(double altitude) {
 
 }  // namespace
 
-TrafficReader::TrafficReader() : UdpReceiver("Traffic Reader") { fields_.reserve(64); }
+TrafficReader::TrafficReader() : UdpReceiver("Traffic Reader") {
+    fields_.reserve(64);
+    askedReceiveBufferBytes_ = burstReceiveBufferBytes;
+}
 
 void TrafficReader::stopped() {
     mainWindow.trafficReaderLamp.store(lampStopped);

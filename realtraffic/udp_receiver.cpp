@@ -85,6 +85,12 @@ void UdpReceiver::createSocket() {
     const int error = socket_.open();
     if (error != 0)
         throw std::runtime_error(fmt::format("failed to create the socket, error: {}", net::gf_wsaErrorText(error)));
+    if (askedReceiveBufferBytes_ > 0) {
+        // Without the room a burst overflows the socket and its datagrams are lost unseen.
+        if (const int bufferError = socket_.setReceiveBufferSize(askedReceiveBufferBytes_); bufferError != 0)
+            gf_logLine(fmt::format("{}: receive buffer of {} bytes not set, error: {}", name, askedReceiveBufferBytes_,
+                                   net::gf_wsaErrorText(bufferError)));
+    }
 }
 
 void UdpReceiver::bindPort(std::uint16_t port, bool realTrafficHere) {
