@@ -121,7 +121,10 @@ TEST_P(DbaseRecordSortTest, OrdersRegistrationsThatDifferInOneByteAndFindsEach) 
         registration[GetParam().position] = byte;
         registrations.push_back(registration);
     }
+    // Prefixes: one ending at the position, and one of exactly the eight bytes a sort key packs.
     registrations.push_back(base.substr(0, GetParam().position + 1));
+    registrations.push_back(base.substr(0, 8));
+    registrations.push_back(base);
     std::sort(registrations.begin(), registrations.end());
     registrations.erase(std::unique(registrations.begin(), registrations.end()), registrations.end());
     std::string section;
