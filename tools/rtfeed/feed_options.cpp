@@ -108,6 +108,13 @@ struct OptionTexts {
         duration;
 };
 
+using Check = std::string (*)(const std::string&);
+
+CLI::Option* lf_checked(CLI::App& app, const char* name, std::string& text, const char* type, Check check,
+                        const char* help) {
+    return app.add_option(name, text, help)->type_name(type)->check(check);
+}
+
 void lf_describe(CLI::App& app, FeedOptions& o, OptionTexts& t) {
     app.description(
         "Plays RealTraffic: replays traffic and weather datagrams over UDP and records the lines of\n"
@@ -116,49 +123,34 @@ void lf_describe(CLI::App& app, FeedOptions& o, OptionTexts& t) {
         ->type_name("FILE");
     app.add_option("--weather", o.weatherFile, "weather file: \"<offset seconds> <JSON datagram>\" per line")
         ->type_name("FILE");
-    CLI::Option* qnh = app.add_option("--qnh", o.qnhValue, "send {\"QNH\": VALUE} to the weather port at the start")
-                           ->type_name("VALUE")
-                           ->check(lf_checkQnh);
-    app.add_option("--qnh-every", t.qnhEvery, "... and again every SECONDS until the replay ends")
-        ->type_name("SECONDS")
-        ->check(lf_checkPositiveSeconds)
+    CLI::Option* qnh = lf_checked(app, "--qnh", o.qnhValue, "VALUE", lf_checkQnh,
+                                  "send {\"QNH\": VALUE} to the weather port at the start");
+    lf_checked(app, "--qnh-every", t.qnhEvery, "SECONDS", lf_checkPositiveSeconds,
+               "... and again every SECONDS until the replay ends")
         ->needs(qnh);
-    app.add_option("--host", t.host, "where the datagrams and the TCP connection go (127.0.0.1)")
-        ->type_name("ADDRESS")
-        ->check(lf_checkAddress);
-    app.add_option("--traffic-port", t.trafficPort, "traffic port (49005, or $TARNWICK_PORT_TRAFFIC)")
-        ->type_name("N")
-        ->check(lf_checkPort);
-    app.add_option("--weather-port", t.weatherPort, "weather port (49004, or $TARNWICK_PORT_WEATHER)")
-        ->type_name("N")
-        ->check(lf_checkPort);
-    app.add_option("--from", t.from, "bind the sending socket to this address first (e.g. 127.0.0.2)")
-        ->type_name("ADDRESS")
-        ->check(lf_checkAddress);
-    app.add_option("--speed", t.speed, "replay N times faster than real time (1)")
-        ->type_name("N")
-        ->check(lf_checkPositiveSeconds);
+    lf_checked(app, "--host", t.host, "ADDRESS", lf_checkAddress,
+               "where the datagrams and the TCP connection go (127.0.0.1)");
+    lf_checked(app, "--traffic-port", t.trafficPort, "N", lf_checkPort,
+               "traffic port (49005, or $TARNWICK_PORT_TRAFFIC)");
+    lf_checked(app, "--weather-port", t.weatherPort, "N", lf_checkPort,
+               "weather port (49004, or $TARNWICK_PORT_WEATHER)");
+    lf_checked(app, "--from", t.from, "ADDRESS", lf_checkAddress,
+               "bind the sending socket to this address first (e.g. 127.0.0.2)");
+    lf_checked(app, "--speed", t.speed, "N", lf_checkPositiveSeconds, "replay N times faster than real time (1)");
     app.add_flag("--repeat", o.repeat, "send every datagram twice in a row");
-    app.add_option("--oversize", t.oversize, "send one datagram of BYTES bytes to the traffic port ...")
-        ->type_name("BYTES")
-        ->check(lf_checkDatagramSize);
-    app.add_option("--oversize-at", t.oversizeAt, "... at this replay offset (0)")
-        ->type_name("SECS")
-        ->check(lf_checkSeconds);
+    lf_checked(app, "--oversize", t.oversize, "BYTES", lf_checkDatagramSize,
+               "send one datagram of BYTES bytes to the traffic port ...");
+    lf_checked(app, "--oversize-at", t.oversizeAt, "SECS", lf_checkSeconds, "... at this replay offset (0)");
     CLI::Option* record =
         app.add_option("--record", o.recordFile,
                        "connect to the TCP server, write each line it sends to FILE; replay once connected")
             ->type_name("FILE");
-    app.add_option("--tcp-port", t.tcpPort, "the program's TCP server port (10747)")
-        ->type_name("N")
-        ->check(lf_checkPort);
-    app.add_option("--abort-after", t.abortAfter, "reset the TCP connection SECS after connecting, then connect again")
-        ->type_name("SECS")
-        ->check(lf_checkSeconds)
+    lf_checked(app, "--tcp-port", t.tcpPort, "N", lf_checkPort, "the program's TCP server port (10747)");
+    lf_checked(app, "--abort-after", t.abortAfter, "SECS", lf_checkSeconds,
+               "reset the TCP connection SECS after connecting, then connect again")
         ->needs(record);
-    app.add_option("--duration", t.duration, "end the whole run after SECS (wall time)")
-        ->type_name("SECS")
-        ->check(lf_checkPositiveSeconds);
+    lf_checked(app, "--duration", t.duration, "SECS", lf_checkPositiveSeconds,
+               "end the whole run after SECS (wall time)");
     app.footer(
         "Offsets and --qnh-every are replay seconds (divided by --speed); --abort-after and\n"
         "--duration are wall seconds. Without --duration the run ends when everything is sent and,\n"
