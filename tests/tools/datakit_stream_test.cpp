@@ -1,6 +1,7 @@
 // The data-file container: round trips, the reader the program uses, keys and broken files.
 #include "aircraftdata/data_file_key.h"
 #include "platform/process/file_size_limit.h"
+#include "support/pattern_bytes.h"
 #include "support/temp_folder.h"
 #include "tools/datakit/command_line.h"
 #include "tools/datakit/secret_stream.h"
@@ -21,11 +22,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 StreamDamage noFinal() {
     StreamDamage damage;
@@ -324,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, DatakitBadUsage,
     ::testing::Values(
         UsageCase{"NoCommand", {}, "A subcommand is required"},
-        UsageCase{"UnknownCommand", {"sign", "a", "b"}, "A subcommand is required"},
+        UsageCase{"UnknownCommand", {"verify", "a", "b"}, "A subcommand is required"},
         UsageCase{"OneFile", {"encrypt", "only-one"}, "output is required"},
         UsageCase{"ThreeFiles", {"encrypt", "a", "b", "c"}, "expected an input and an output file"},
         UsageCase{"KeyInPlaceOfAFile", {"decrypt", "a", "b", secretish}, "expected an input and an output file"},

@@ -1,7 +1,8 @@
-// Parses the tool's arguments and runs encrypt or decrypt.
+// Parses the tool's arguments and runs encrypt or decrypt, or hands keygen and sign on.
 #include "tools/datakit/command_line.h"
 
 #include "aircraftdata/data_file_key.h"
+#include "tools/datakit/archive_signing.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <sodium.h>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr const char* footerText =
+    "Update archives are signed by two further commands (each with --help):\n"
+    "  tarnwick-datakit keygen SECRET.key\n"
+    "  tarnwick-datakit sign ARCHIVE.zip SECRET.key\n"
     "Without --key the program's data-file key is used. The options after --key make\n"
     "deliberately broken files for tests.\n"
     "Exit code: 0 done, 1 the operation failed, 2 bad usage.";
@@ -94,6 +98,7 @@ std::string lf_extrasProblem(const CLI::App& command) {
 }
 
 int lf_run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (gf_isSigningCommand(args)) return gf_runSigningCommand(args, out, err);
     Command c;
     KeyWiper wiper{c};
     CLI::App app{"", "tarnwick-datakit"};
