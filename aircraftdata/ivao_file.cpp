@@ -54,6 +54,11 @@ std::string lf_adjustName(std::string name) {
     return name;
 }
 
+// Something stands before the set's folder in the path text, as "...\IVAO_MTL" demands.
+bool lf_hasTextBefore(const fs::path& setFolder) {
+    return setFolder.native().size() > setFolder.filename().native().size() + 1;
+}
+
 struct IvaoValues {
     std::string title;
     std::string parkingTypes;
@@ -115,7 +120,7 @@ std::string gf_ivaoModelFromPath(const fs::path& file) {
     const bool matches = lf_equalsNoCase(file.filename().string(), "aircraft.cfg") &&
                          lf_equalsNoCase(std::string_view(folderName).substr(0, folderPrefix.size()), folderPrefix) &&
                          !name.empty() && std::all_of(name.begin(), name.end(), lf_isWordCharacter) &&
-                         lf_equalsNoCase(setFolder.filename().string(), "IVAO_MTL") && !setFolder.parent_path().empty();
+                         lf_equalsNoCase(setFolder.filename().string(), "IVAO_MTL") && lf_hasTextBefore(setFolder);
     if (!matches) {
         gf_addInvalidModelCode("  ", file);
         return {};
