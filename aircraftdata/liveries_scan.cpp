@@ -65,9 +65,19 @@ void lf_collect(TaskFuture& future) {
     ScannedLiveries.splice(ScannedLiveries.end(), future.get());
 }
 
+// Tasks whose results came too late may still run; nothing may be sorted, written or cleared
+// under them.
+void lf_waitForLateTasks() {
+    const std::int32_t running = RunningScanTasks.load();
+    if (running > 0)
+        gf_logLineFlush(fmt::format("Waiting for {} scan task{} still running", running,
+                                    gf_plural(static_cast<std::int64_t>(running))));
+    gf_waitUntilNoScanTasks();
+}
+
 // A stopped scan leaves nothing behind, and no task of it still reads the lists.
 FolderScanResult lf_stopScan() {
-    gf_waitUntilNoScanTasks();
+    lf_waitForLateTasks();
     ScannedLiveries.clear();
     gf_clearScanLists();
     return FolderScanResult::stopped;
@@ -159,8 +169,7 @@ FolderScanResult gf_scanLiveryFolders(const std::vector<fs::path>& folders) {
             total += count;
         }
     }
-    // Tasks whose results came too late still run; nothing may be sorted or cleared under them.
-    gf_waitUntilNoScanTasks();
+    lf_waitForLateTasks();
     if (gf_scanStopping()) return lf_stopScan();
     if (ScannedLiveries.empty()) {
         gf_scanSetLiveryCount(0);

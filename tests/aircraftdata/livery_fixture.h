@@ -58,6 +58,7 @@ protected:
         appData_.emplace("TARNWICK_APPDATA", (folder.path() / "roaming").string());
         gf_resetDataFolder();
         fs::create_directories(gf_fixedPaths().outputInfo);
+        fs::create_directories(gf_dataFolder());
         read(gf_liveryDbase());
         resetScanState();
     }
