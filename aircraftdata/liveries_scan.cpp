@@ -38,6 +38,9 @@ constexpr ui::Rect controlsBand{0, 112, 880, 392};
 
 using TaskFuture = std::future<std::list<LiveryData>>;
 
+// Tasks of this scan whose results were given up after the wait; worker thread only.
+std::size_t g_lateTasks = 0;
+
 LiveryScanSeams& lf_seams() {
     static LiveryScanSeams seams;
     return seams;
@@ -60,18 +63,19 @@ bool lf_isIvaoFile(const std::string& path) {
 // The oldest task's liveries onto the end of ScannedLiveries; raises what ended the task, or the
 // timeout.
 void lf_collect(TaskFuture& future) {
-    if (future.wait_for(lf_seams().resultWait) != std::future_status::ready)
+    if (future.wait_for(lf_seams().resultWait) != std::future_status::ready) {
+        ++g_lateTasks;
         throw std::runtime_error("Future wait timed out after 10 seconds");
+    }
     ScannedLiveries.splice(ScannedLiveries.end(), future.get());
 }
 
 // Tasks whose results came too late may still run; nothing may be sorted, written or cleared
 // under them.
 void lf_waitForLateTasks() {
-    const std::int32_t running = RunningScanTasks.load();
-    if (running > 0)
-        gf_logLineFlush(fmt::format("Waiting for {} scan task{} still running", running,
-                                    gf_plural(static_cast<std::int64_t>(running))));
+    if (g_lateTasks > 0)
+        gf_logLineFlush(fmt::format("Waiting for {} scan task{} that did not finish in time", g_lateTasks,
+                                    gf_plural(static_cast<std::int64_t>(g_lateTasks))));
     gf_waitUntilNoScanTasks();
 }
 
@@ -139,6 +143,7 @@ std::vector<fs::path> gf_liveryFolders() {
 }
 
 FolderScanResult gf_scanLiveryFolders(const std::vector<fs::path>& folders) {
+    g_lateTasks = 0;
     ScannedLiveries.clear();
     gf_removeScanReports();
     gf_readDontUseTitles();

@@ -338,7 +338,8 @@ TEST_F(LiveriesScan, ATaskThatComesTooLateLosesItsLiveriesButTheScanWaitsForIt) 
     const fs::path log = folder.path() / "log" / "Log.txt";
     EXPECT_TRUE(testing_support::waitUntil(
         [&] {
-            return testing_support::readFile(log).find("Waiting for 1 scan task still running") != std::string::npos;
+            return testing_support::readFile(log).find("Waiting for 1 scan task that did not finish in time") !=
+                   std::string::npos;
         },
         std::chrono::seconds(20)));
     EXPECT_FALSE(done.load());
