@@ -1,6 +1,6 @@
 // The main window's displayed state: the values that other threads change (the RealTraffic
-// link's lamps and flags, the QNH shown), each with one writer that asks for a repaint of the
-// status band, and the reset the run control makes of them.
+// link's lamps and flags, the QNH shown, the livery count), each with one writer that asks for a
+// repaint of the status band, and the reset the run control makes of them.
 #pragma once
 
 #include "platform/ui/window_layer.h"
@@ -18,6 +18,9 @@ struct MainWindow {
     std::atomic<std::int32_t> qnhReaderLamp{lampStopped};
     std::atomic<bool> realTrafficConnected{false};
     std::atomic<std::int32_t> qnhShown{0};
+    // Liveries found by the scan; "# liveries: ..." shows while it is 0. A restart keeps it, as
+    // it keeps the livery tables.
+    std::atomic<std::int32_t> liveryCount{0};
 };
 inline MainWindow mainWindow;
 

@@ -7,6 +7,7 @@
 #include "aircraftdata/livery_file.h"
 #include "foundation/user_error.h"
 #include "livery_fixture.h"
+#include "platform/ui/recording_window.h"
 #include "support/wait_until.h"
 
 #include <gmock/gmock.h>
@@ -123,7 +124,15 @@ protected:
 
 TEST_F(LiveriesScan, TwoFoldersGiveTheGoldenFileAndReports) {
     layOutTwoFolders();
+    ui::RecordingWindow window;
+    window.install();
+    settings::SCAN_LIVERIES.window = window.addControl(settings::SCAN_LIVERIES.controlId, ui::ControlKind::checkBox);
+    ui::gf_setCheck(settings::SCAN_LIVERIES.window, true);
     EXPECT_EQ(gf_scanLiveries(), LiveryScanOutcome::written);
+    EXPECT_FALSE(window.state(settings::SCAN_LIVERIES.controlId)->checked);
+    settings::SCAN_LIVERIES.window = nullptr;
+    EXPECT_EQ(window.invalidations(), (std::vector<ui::Invalidation>{{ui::Rect{0, 112, 880, 392}, false},
+                                                                     {ui::Rect{0, 28, 880, 112}, false}}));
     const LiveryReportPaths& paths = gf_liveryReportPaths();
     for (const auto& [path, name] :
          std::vector<std::pair<fs::path, const char*>>{{paths.liveriesScanned, "LiveriesScanned.xml"},

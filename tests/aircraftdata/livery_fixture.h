@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override {
         resetScanState();
-        for (auto& setting : settings::lfolder) setting.value = std::string();
+        gf_resetSettings();
         fs::current_path(previous_);
         gf_resetDataFolder();
         DbaseTest::TearDown();
@@ -76,8 +76,6 @@ protected:
         gf_resetScanTasks();
         gf_resetLiveryScanSeams();
         gf_resetScanShell();
-        settings::SCAN_LIVERIES.value = true;
-        settings::LIG_PRIORITIZE.value = true;
     }
 
     // Creates the file with its folders.
