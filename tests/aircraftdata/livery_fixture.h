@@ -53,6 +53,7 @@ class LiveryTest : public dbase_testing::DbaseTest {
 protected:
     void SetUp() override {
         DbaseTest::SetUp();
+        gf_resetSettings();
         previous_ = fs::current_path();
         fs::current_path(folder.path());
         appData_.emplace("TARNWICK_APPDATA", (folder.path() / "roaming").string());
