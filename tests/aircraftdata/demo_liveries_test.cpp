@@ -1,0 +1,64 @@
+// The demo simulator's livery folders scanned with the demo reference data: the file and the
+// reports the demo starts from.
+#include "aircraftdata/data_file_decrypt.h"
+#include "aircraftdata/dbase_reader.h"
+#include "aircraftdata/liveries_scan.h"
+#include "livery_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DemoLiveries : public livery_testing::LiveryTest {
+protected:
+    void SetUp() override {
+        LiveryTest::SetUp();
+        dbase_testing::resetDbaseTables();
+        fs::create_directories(gf_fixedPaths().input);
+        ASSERT_TRUE(gf_readDbaseFrom(fs::path(TARNWICK_DEMO_INPUT_DIR) / "dbase.enc", gf_dataFilePaths().dbaseXml));
+        fs::copy_file(fs::path(TARNWICK_DEMO_INPUT_DIR) / "AIG-regcodes.enc", gf_dataFilePaths().aigRegcodesEnc);
+        gf_installScanShell(ScanShell{.metaSimNumber = [] { return 3; }});
+        settings::lfolder[0].value = (sim / "Addons/AIG_AI/SimObjects/Airplanes").string();
+        settings::lfolder[1].value = (sim / "SimObjects/Airplanes").string();
+    }
+
+    // The demo folders' path written as "<sim>", the date as "DATE".
+    std::string demoText(const fs::path& path) const {
+        std::string text = testing_support::readFile(path);
+        for (const std::string& root : {gf_reportPathText(sim), sim.string()})
+            for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "<sim>");
+        return std::regex_replace(text, std::regex("name=\"date\" value=\"[^\"]*\""), "name=\"date\" value=\"DATE\"");
+    }
+
+    const fs::path sim = fs::path(TARNWICK_DEMO_SIM_DIR).lexically_normal();
+};
+
+TEST_F(DemoLiveries, ScanIntoTheGoldenFileAndReports) {
+    ASSERT_EQ(gf_scanLiveries(), LiveryScanOutcome::written);
+    const LiveryReportPaths& paths = gf_liveryReportPaths();
+    for (const auto& [path, name] :
+         std::vector<std::pair<fs::path, const char*>>{{paths.liveriesScanned, "LiveriesScanned.xml"},
+                                                       {paths.incompleteSections, "IncompleFltsimSections.txt"},
+                                                       {paths.invalidAirlineCodes, "InvalidAirlineCodes.txt"},
+                                                       {paths.invalidModelCodes, "InvalidAircraftCodes.txt"},
+                                                       {paths.invalidCfgFiles, "InvalidAircraftCfgFiles.txt"},
+                                                       {paths.modelFixes, "Fixes.txt"},
+                                                       {paths.noFltsimFiles, "AircraftCfgWithNoFltsimSection.txt"}}) {
+        const std::string golden =
+            testing_support::readFile(fs::path(__FILE__).parent_path() / "golden" / "demo" / name);
+        ASSERT_FALSE(golden.empty()) << name;
+        EXPECT_EQ(demoText(path), golden) << name;
+    }
+    EXPECT_THAT(folder.logBody(), HasSubstr("    3 don't use titles read\n"));
+    EXPECT_FALSE(fs::exists(gf_fixedPaths().aigRegcodes));
+}
+
+}  // namespace
