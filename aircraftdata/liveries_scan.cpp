@@ -216,7 +216,7 @@ void gf_searchLiveriesInFolder(std::uint16_t folderIndex, const fs::path& folder
         const fs::path& path = walk->path();
         try {
             const std::string& native = path.native();
-            if (native.find("airport") != std::string::npos || gf_logPathText(path).size() >= longestDescendedPath)
+            if (native.find("airport") != std::string::npos || path.u8string().size() >= longestDescendedPath)
                 walk.disable_recursion_pending();
             std::error_code typeError;
             if (!walk->is_regular_file(typeError) || !lf_isLiveryFile(path)) continue;
