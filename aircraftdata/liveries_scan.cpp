@@ -5,11 +5,13 @@
 #include "aircraftdata/liveries_scanned_file.h"
 #include "aircraftdata/livery_file.h"
 #include "aircraftdata/scan_reports.h"
-#include "aircraftdata/scan_shell.h"
 #include "aircraftdata/scan_tasks.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/ui/window_layer.h"
@@ -33,8 +35,6 @@ constexpr std::string_view productTitle = "Tarnwick_P3D";
 constexpr std::uint16_t highestFolderIndex = 10;
 // Paths this long are not descended into: the simulator cannot load what lies below.
 constexpr std::size_t longestDescendedPath = 250;
-constexpr ui::Rect statusBand{0, 28, 880, 112};
-constexpr ui::Rect controlsBand{0, 112, 880, 392};
 
 using TaskFuture = std::future<std::list<LiveryData>>;
 
@@ -87,7 +87,7 @@ FolderScanResult lf_stopScan() {
     return FolderScanResult::stopped;
 }
 
-void lf_repaint(const ui::Rect& band) { ui::gf_invalidate(ui::gf_mainWindow(), band, false); }
+bool lf_stopping() { return stopRequest.stop.load() || programClosing.load(); }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void gf_setLiveryScanSeams(LiveryScanSeams seams) { lf_seams() = std::move(seams
 void gf_resetLiveryScanSeams() { lf_seams() = LiveryScanSeams{}; }
 
 LiveryScanOutcome gf_scanLiveries() {
-    gf_scanNotice(fmt::format("Scanning {}for liveries ...", settings::LIG_PRIORITIZE.value ? "prioritized " : ""));
+    gf_showNotice(fmt::format("Scanning {}for liveries ...", settings::LIG_PRIORITIZE.value ? "prioritized " : ""));
     gf_logLine(lf_banner("liveries scan manual starts", false));
     const std::vector<fs::path> folders = gf_liveryFolders();
     if (folders.empty()) {
@@ -111,8 +111,8 @@ LiveryScanOutcome gf_scanLiveries() {
         settings::SCAN_LIVERIES.save();
         ui::gf_setCheck(settings::SCAN_LIVERIES.window, false);
     }
-    lf_repaint(controlsBand);
-    lf_repaint(statusBand);
+    gf_repaintControlsBand();
+    gf_repaintStatusBand();
     gf_logLineFlush(lf_banner("liveries scan ends", true));
     switch (result) {
         case FolderScanResult::stopped:
@@ -162,7 +162,7 @@ FolderScanResult gf_scanLiveryFolders(const std::vector<fs::path>& folders) {
             continue;
         }
         folderIndex = std::min<std::uint16_t>(folderIndex + 1, highestFolderIndex);
-        if (gf_scanStopping()) return lf_stopScan();
+        if (lf_stopping()) return lf_stopScan();
         const std::size_t before = ScannedLiveries.size();
         gf_searchLiveriesInFolder(folderIndex, folder);
         const std::size_t count = ScannedLiveries.size() - before;
@@ -175,9 +175,10 @@ FolderScanResult gf_scanLiveryFolders(const std::vector<fs::path>& folders) {
         }
     }
     lf_waitForLateTasks();
-    if (gf_scanStopping()) return lf_stopScan();
+    if (lf_stopping()) return lf_stopScan();
     if (ScannedLiveries.empty()) {
-        gf_scanSetLiveryCount(0);
+        mainWindow.liveryCount.store(0);
+        gf_repaintStatusBand();
         gf_clearScanLists();
         return FolderScanResult::nothingFound;
     }
@@ -189,7 +190,7 @@ FolderScanResult gf_scanLiveryFolders(const std::vector<fs::path>& folders) {
     ScannedLiveries.clear();
     saved = gf_writeScanReports() && saved;
     gf_clearScanLists();
-    gf_scanClearNotice();
+    gf_clearNotice();
     return saved ? FolderScanResult::written : FolderScanResult::saveFailed;
 }
 

@@ -3,9 +3,9 @@
 
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/scan_reports.h"
-#include "aircraftdata/scan_shell.h"
 #include "foundation/log.h"
 #include "foundation/meta_info.h"
+#include "foundation/shell_state/run_flags.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
 #include "foundation/xml_helpers.h"
@@ -42,7 +42,7 @@ bool gf_writeLiveriesScannedTo(const std::list<LiveryData>& liveries, const fs::
     pugi::xml_document document;
     MetaInfo meta;
     meta.version = g_programVersion.toString();
-    meta.sim = gf_scanMetaSimNumber();
+    meta.sim = metaSimNumber.load();
     bool built = gf_writeMeta(document, meta);
     pugi::xml_node root = document.child("root");
     pugi::xml_node list = root ? root.append_child("liveries") : pugi::xml_node();

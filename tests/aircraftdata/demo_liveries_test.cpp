@@ -25,7 +25,6 @@ protected:
         fs::create_directories(gf_fixedPaths().input);
         ASSERT_TRUE(gf_readDbaseFrom(fs::path(TARNWICK_DEMO_INPUT_DIR) / "dbase.enc", gf_dataFilePaths().dbaseXml));
         fs::copy_file(fs::path(TARNWICK_DEMO_INPUT_DIR) / "AIG-regcodes.enc", gf_dataFilePaths().aigRegcodesEnc);
-        gf_installScanShell(ScanShell{.metaSimNumber = [] { return 3; }});
         settings::lfolder[0].value = (sim / "Addons/AIG_AI/SimObjects/Airplanes").string();
         settings::lfolder[1].value = (sim / "SimObjects/Airplanes").string();
     }

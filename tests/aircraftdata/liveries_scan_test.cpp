@@ -55,13 +55,15 @@ class LiveriesScan : public livery_testing::LiveryTest {
 protected:
     void SetUp() override {
         LiveryTest::SetUp();
-        gf_installScanShell(ScanShell{
-            .stopping = [this] { return stopAfterChecks >= 0 && stopChecks++ >= stopAfterChecks; },
-            .showNotice = [this](std::string_view text) { notices.emplace_back(text); },
-            .clearNotice = [this] { notices.emplace_back("(cleared)"); },
-            .setLiveryCount = [this](std::int32_t count) { liveryCount = count; },
-            .metaSimNumber = [] { return 3; },
-        });
+        // The notice shown while tasks run; a stop requested by the first task of a folder.
+        gf_setLiveryScanSeams(LiveryScanSeams{.taskBody = [this](std::uint16_t index, const fs::path& file, bool ivao) {
+            {
+                std::lock_guard lock(seenMutex);
+                noticeSeen = gf_messageLineCopy().notice;
+            }
+            if (index == stopInFolder) gf_requestStop(exit_reason::userClosedSim, 0);
+            return ivao ? gf_searchLiveriesinIVAOFile(index, file) : gf_searchLiveriesinFile(index, file);
+        }});
     }
 
     // Two folders as an AIG package and a simulator's own aircraft lay them out.
@@ -116,10 +118,9 @@ protected:
         return "no error";
     }
 
-    int stopAfterChecks = -1;  // the stop check that first says yes; never when negative
-    int stopChecks = 0;
-    std::vector<std::string> notices;
-    std::int32_t liveryCount = -1;
+    std::uint16_t stopInFolder = 0;  // the folder index whose tasks ask the run to stop; none for 0
+    std::mutex seenMutex;
+    std::string noticeSeen;
 };
 
 TEST_F(LiveriesScan, TwoFoldersGiveTheGoldenFileAndReports) {
@@ -131,8 +132,8 @@ TEST_F(LiveriesScan, TwoFoldersGiveTheGoldenFileAndReports) {
     EXPECT_EQ(gf_scanLiveries(), LiveryScanOutcome::written);
     EXPECT_FALSE(window.state(settings::SCAN_LIVERIES.controlId)->checked);
     settings::SCAN_LIVERIES.window = nullptr;
-    EXPECT_EQ(window.invalidations(), (std::vector<ui::Invalidation>{{ui::Rect{0, 112, 880, 392}, false},
-                                                                     {ui::Rect{0, 28, 880, 112}, false}}));
+    EXPECT_EQ(window.invalidations(),
+              (std::vector<ui::Invalidation>{{controlsBand, false}, {statusRepaintArea, false}}));
     const LiveryReportPaths& paths = gf_liveryReportPaths();
     for (const auto& [path, name] :
          std::vector<std::pair<fs::path, const char*>>{{paths.liveriesScanned, "LiveriesScanned.xml"},
@@ -154,7 +155,8 @@ TEST_F(LiveriesScan, TwoFoldersGiveTheGoldenFileAndReports) {
                                "4 liveries found in <root>/sim/SimObjects/Airplanes\n8 in total\n"));
     EXPECT_THAT(log, HasSubstr("6 liveries in output/LiveriesScanned.xml\n"));
     EXPECT_THAT(log, HasSubstr("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n\n"));
-    EXPECT_THAT(notices, ElementsAre("Scanning prioritized for liveries ...", "(cleared)"));
+    EXPECT_EQ(noticeSeen, "Scanning prioritized for liveries ...");
+    EXPECT_EQ(gf_messageLineCopy().notice, "");
     EXPECT_FALSE(settings::SCAN_LIVERIES.value);
     EXPECT_THAT(testing_support::readFile(gf_parametersPath()), HasSubstr("\"SCAN_LIVERIES\" value=\"false\""));
     EXPECT_TRUE(ScannedLiveries.empty());
@@ -170,7 +172,7 @@ TEST_F(LiveriesScan, WithoutPrioritisingEveryFolderKeepsItsLiveries) {
               (std::set<std::string>{"AIG KLM B738 PH-BXA", "AIG Transavia B738", "AIG Martinair Cargo B744",
                                      "AIG Lufthansa A320", "Boeing 737-800 KLM", "Boeing 737-800 XYZ Air",
                                      "B738 KLM IVAO", "B738 DLH IVAO"}));
-    EXPECT_THAT(notices.front(), "Scanning for liveries ...");
+    EXPECT_EQ(noticeSeen, "Scanning for liveries ...");
 }
 
 TEST_F(LiveriesScan, PrioritisingKeepsEachCombinationOfTheLowestFolderOnly) {
@@ -187,9 +189,8 @@ TEST_F(LiveriesScan, PrioritisingKeepsEachCombinationOfTheLowestFolderOnly) {
 TEST_F(LiveriesScan, AStopBetweenFoldersWritesNothingAndLeavesNoTask) {
     layOutTwoFolders();
     write(gf_liveryReportPaths().liveriesScanned, "old");
-    stopAfterChecks = 1;  // the first folder runs, the second is not started
+    stopInFolder = 1;  // the first folder runs to its end, the second is not started
     EXPECT_EQ(gf_scanLiveries(), LiveryScanOutcome::stopped);
-    EXPECT_EQ(stopChecks, 2);
     EXPECT_FALSE(fs::exists(gf_liveryReportPaths().liveriesScanned));
     EXPECT_FALSE(fs::exists(gf_liveryReportPaths().incompleteSections));
     EXPECT_TRUE(ScannedLiveries.empty());
@@ -204,7 +205,7 @@ TEST_F(LiveriesScan, AStopBetweenFoldersWritesNothingAndLeavesNoTask) {
 
 TEST_F(LiveriesScan, AStopAfterTheLastFolderWritesNothingEither) {
     layOutTwoFolders();
-    stopAfterChecks = 2;
+    stopInFolder = 2;
     EXPECT_EQ(gf_scanLiveries(), LiveryScanOutcome::stopped);
     EXPECT_FALSE(fs::exists(gf_liveryReportPaths().liveriesScanned));
     EXPECT_TRUE(ScannedLiveries.empty());
@@ -230,8 +231,9 @@ TEST_F(LiveriesScan, AMissingFolderStopsBeforeAnythingIsRemoved) {
 TEST_F(LiveriesScan, FoldersWithoutLiveriesEndInError53) {
     write("one/aircraft.cfg", "[General]\natc_model=B738\n");
     settings::lfolder[2].value = (folder.path() / "one").string();
+    mainWindow.liveryCount.store(5);
     EXPECT_EQ(userError([] { gf_scanLiveries(); }), "53: no liveries found");
-    EXPECT_EQ(liveryCount, 0);
+    EXPECT_EQ(mainWindow.liveryCount.load(), 0);
     EXPECT_TRUE(settings::SCAN_LIVERIES.value);
     EXPECT_THAT(rooted(folder.logBody()), HasSubstr("No liveries found in <root>/one\n"));
     EXPECT_TRUE(ScannedTitles.titles.empty());

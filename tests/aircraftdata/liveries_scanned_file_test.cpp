@@ -19,11 +19,6 @@ using ::testing::HasSubstr;
 
 class LiveriesScannedFile : public livery_testing::LiveryTest {
 protected:
-    void SetUp() override {
-        LiveryTest::SetUp();
-        gf_installScanShell(ScanShell{.metaSimNumber = [] { return 3; }});
-    }
-
     static LiveryData livery(const char* title, const char* airline, const char* op, const char* model, bool cargo,
                              const char* registration, std::uint16_t folderIndex = 1) {
         return {title, registration,

@@ -5,11 +5,14 @@
 #include "aircraftdata/liveries_scan.h"
 #include "aircraftdata/livery_data.h"
 #include "aircraftdata/scan_reports.h"
-#include "aircraftdata/scan_shell.h"
 #include "aircraftdata/scan_tasks.h"
 #include "dbase_fixture.h"
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/windows_path.h"
 #include "platform/shell/recording_message_boxes.h"
 #include "support/scoped_env.h"
@@ -76,7 +79,10 @@ protected:
         ScannedLiveries.clear();
         gf_resetScanTasks();
         gf_resetLiveryScanSeams();
-        gf_resetScanShell();
+        gf_resetRunControl();
+        gf_resetMessageLine();
+        gf_resetWindowDisplay();
+        metaSimNumber.store(3);  // as during a run
     }
 
     // Creates the file with its folders.
