@@ -8,13 +8,13 @@
 #include "foundation/user_error.h"
 #include "livery_fixture.h"
 #include "platform/ui/recording_window.h"
+#include "support/gate.h"
 #include "support/wait_until.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -311,28 +311,10 @@ TEST_F(LiveriesScan, AFolderWithOneLiveryHasNoPluralAndAFileIsNoFolder) {
     EXPECT_THAT(log, HasSubstr("1 liverie found in <root>/one\n<root>/plain.txt is not a folder name, skipped!\n"));
 }
 
-// A gate the test opens for a task that is to come too late.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void wait() {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [&] { return open; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
-
 TEST_F(LiveriesScan, ATaskThatComesTooLateLosesItsLiveriesButTheScanWaitsForIt) {
     layOutTwoFolders();
     settings::lfolder[1].value = std::string();
-    Gate gate;
+    testing_support::Gate gate;
     gf_setLiveryScanSeams(LiveryScanSeams{.resultWait = std::chrono::milliseconds(50),
                                           .taskBody = [&gate](std::uint16_t index, const fs::path& file, bool) {
                                               if (file.filename() != "SIM.cfg")
@@ -354,7 +336,7 @@ TEST_F(LiveriesScan, ATaskThatComesTooLateLosesItsLiveriesButTheScanWaitsForIt) 
         },
         std::chrono::seconds(20)));
     EXPECT_FALSE(done.load());
-    gate.release();
+    gate.open();
     scan.join();
     EXPECT_EQ(RunningScanTasks.load(), 0);
     EXPECT_THAT(testing_support::readFile(gf_liveryReportPaths().incompleteSections), HasSubstr("late line\n"));

@@ -1,13 +1,12 @@
 // Scan tasks: their limit, their slots given back on every way out, and waiting for them.
 #include "aircraftdata/scan_tasks.h"
 
+#include "support/gate.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -17,34 +16,15 @@ namespace {
 
 using testing_support::waitUntil;
 
-// Tasks that hold their slot until the test opens the gate.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [&] { return open; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
-
 class ScanTasks : public ::testing::Test {
 protected:
     void SetUp() override { gf_resetScanTasks(); }
     void TearDown() override {
-        gate.release();
+        gate.open();
         gf_waitUntilNoScanTasks();
         gf_resetScanTasks();
     }
-    Gate gate;
+    testing_support::Gate gate;
 };
 
 TEST_F(ScanTasks, TheLimitIsTheHardwareThreadsOrTwo) {
@@ -70,7 +50,7 @@ TEST_F(ScanTasks, NoMoreThanTheLimitRunAtOnce) {
             }));
     });
     ASSERT_TRUE(waitUntil([&] { return started.load() >= 2; }));
-    gate.release();
+    gate.open();
     starter.join();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(futures[i].get(), i);
     gf_waitUntilNoScanTasks();
@@ -109,7 +89,7 @@ TEST_F(ScanTasks, WaitingForNoTasksLastsUntilTheLastHasEnded) {
         gf_waitUntilNoScanTasks();
         waited = true;
     });
-    gate.release();
+    gate.open();
     waiter.join();
     EXPECT_TRUE(waited.load());
     EXPECT_FALSE(waitedWhileRunning.load());
