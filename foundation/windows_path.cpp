@@ -1,6 +1,9 @@
 // Case-insensitive look-up of Windows relative paths under a folder, and stored path texts.
 #include "foundation/windows_path.h"
 
+#include "foundation/text_helpers.h"
+#include "platform/text/utf16.h"
+
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -8,46 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Beyond Unicode, so that a byte that is no UTF-8 only ever equals itself.
-constexpr char32_t invalidByteBase = 0x110000;
-
-char32_t lf_nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t more = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        point = lead & 0x07;
-    } else {
-        ++i;
-        return invalidByteBase + lead;
-    }
-    if (i + more >= text.size()) {
-        ++i;
-        return invalidByteBase + lead;
-    }
-    for (std::size_t k = 1; k <= more; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return invalidByteBase + lead;
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    i += more + 1;
-    return point;
-}
 
 // Upper case of the letters Windows-1252 holds; other code points stay.
 char32_t lf_foldCase(char32_t c) {
@@ -128,11 +91,15 @@ std::string_view gf_windowsName(std::string_view name) {
 }
 
 bool gf_sameFileName(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t k = 0;
-    while (i < a.size() && k < b.size())
-        if (lf_foldCase(lf_nextCodePoint(a, i)) != lf_foldCase(lf_nextCodePoint(b, k))) return false;
-    return i == a.size() && k == b.size();
+    // A name that is no UTF-8 is compared byte for byte, its ASCII letters without case.
+    if (!text::gf_isValidUtf8(a) || !text::gf_isValidUtf8(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return gf_toUpperByte(x) == gf_toUpperByte(y);
+               });
+    const std::u16string x = text::gf_utf8ToUtf16(a);
+    const std::u16string y = text::gf_utf8ToUtf16(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
+                                              [](char16_t p, char16_t q) { return lf_foldCase(p) == lf_foldCase(q); });
 }
 
 std::optional<fs::path> gf_findPathNoCase(const fs::path& folder, std::string_view relative) {
