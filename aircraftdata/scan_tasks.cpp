@@ -13,8 +13,9 @@ struct ScanTaskState {
     ScanThreadStarter starter;  // guarded by mutex; empty = detached std::thread
 };
 
+// Never destroyed: a detached task may still be giving its slot back while the process exits.
 ScanTaskState& lf_state() {
-    static ScanTaskState state;
+    static ScanTaskState& state = *new ScanTaskState;
     return state;
 }
 
@@ -66,10 +67,9 @@ void gf_startScanThread(std::function<void()> run) {
 
 void gf_releaseScanTask() {
     ScanTaskState& state = lf_state();
-    {
-        std::lock_guard lock(state.mutex);
-        RunningScanTasks.fetch_sub(1);
-    }
+    // Notified under the lock: once a waiter sees the count drop, this thread is done with it.
+    std::lock_guard lock(state.mutex);
+    RunningScanTasks.fetch_sub(1);
     state.changed.notify_all();
 }
 

@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -29,33 +28,21 @@ protected:
         settings::lfolder[1].value = (sim / "SimObjects/Airplanes").string();
     }
 
-    // The demo folders' path written as "<sim>", the date as "DATE".
-    std::string demoText(const fs::path& path) const {
-        std::string text = testing_support::readFile(path);
-        for (const std::string& root : {gf_reportPathText(sim), sim.string()})
-            for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "<sim>");
-        return std::regex_replace(text, std::regex("name=\"date\" value=\"[^\"]*\""), "name=\"date\" value=\"DATE\"");
-    }
-
     const fs::path sim = fs::path(TARNWICK_DEMO_SIM_DIR).lexically_normal();
 };
 
 TEST_F(DemoLiveries, ScanIntoTheGoldenFileAndReports) {
     ASSERT_EQ(gf_scanLiveries(), LiveryScanOutcome::written);
     const LiveryReportPaths& paths = gf_liveryReportPaths();
-    for (const auto& [path, name] :
-         std::vector<std::pair<fs::path, const char*>>{{paths.liveriesScanned, "LiveriesScanned.xml"},
-                                                       {paths.incompleteSections, "IncompleFltsimSections.txt"},
-                                                       {paths.invalidAirlineCodes, "InvalidAirlineCodes.txt"},
-                                                       {paths.invalidModelCodes, "InvalidAircraftCodes.txt"},
-                                                       {paths.invalidCfgFiles, "InvalidAircraftCfgFiles.txt"},
-                                                       {paths.modelFixes, "Fixes.txt"},
-                                                       {paths.noFltsimFiles, "AircraftCfgWithNoFltsimSection.txt"}}) {
-        const std::string golden =
-            testing_support::readFile(fs::path(__FILE__).parent_path() / "golden" / "demo" / name);
-        ASSERT_FALSE(golden.empty()) << name;
-        EXPECT_EQ(demoText(path), golden) << name;
-    }
+    livery_testing::gf_expectGoldenFiles("demo",
+                                         {{paths.liveriesScanned, "LiveriesScanned.xml"},
+                                          {paths.incompleteSections, "IncompleFltsimSections.txt"},
+                                          {paths.invalidAirlineCodes, "InvalidAirlineCodes.txt"},
+                                          {paths.invalidModelCodes, "InvalidAircraftCodes.txt"},
+                                          {paths.invalidCfgFiles, "InvalidAircraftCfgFiles.txt"},
+                                          {paths.modelFixes, "Fixes.txt"},
+                                          {paths.noFltsimFiles, "AircraftCfgWithNoFltsimSection.txt"}},
+                                         sim, "<sim>");
     EXPECT_THAT(folder.logBody(), HasSubstr("    3 don't use titles read\n"));
     EXPECT_FALSE(fs::exists(gf_fixedPaths().aigRegcodes));
 }

@@ -100,15 +100,6 @@ protected:
         return titles;
     }
 
-    std::string goldenOf(const char* name) const {
-        return testing_support::readFile(fs::path(__FILE__).parent_path() / "golden" / "scan" / name);
-    }
-
-    std::string writtenOf(const fs::path& path) const {
-        std::string text = rooted(testing_support::readFile(path));
-        return std::regex_replace(text, std::regex("name=\"date\" value=\"[^\"]*\""), "name=\"date\" value=\"DATE\"");
-    }
-
     std::string userError(const std::function<void()>& run) {
         try {
             run();
@@ -135,16 +126,13 @@ TEST_F(LiveriesScan, TwoFoldersGiveTheGoldenFileAndReports) {
     EXPECT_EQ(window.invalidations(),
               (std::vector<ui::Invalidation>{{controlsBand, false}, {statusRepaintArea, false}}));
     const LiveryReportPaths& paths = gf_liveryReportPaths();
-    for (const auto& [path, name] :
-         std::vector<std::pair<fs::path, const char*>>{{paths.liveriesScanned, "LiveriesScanned.xml"},
-                                                       {paths.incompleteSections, "IncompleFltsimSections.txt"},
-                                                       {paths.invalidAirlineCodes, "InvalidAirlineCodes.txt"},
-                                                       {paths.modelFixes, "Fixes.txt"},
-                                                       {paths.noFltsimFiles, "AircraftCfgWithNoFltsimSection.txt"}}) {
-        const std::string golden = goldenOf(name);
-        ASSERT_FALSE(golden.empty()) << name;
-        EXPECT_EQ(writtenOf(path), golden) << name;
-    }
+    livery_testing::gf_expectGoldenFiles("scan",
+                                         {{paths.liveriesScanned, "LiveriesScanned.xml"},
+                                          {paths.incompleteSections, "IncompleFltsimSections.txt"},
+                                          {paths.invalidAirlineCodes, "InvalidAirlineCodes.txt"},
+                                          {paths.modelFixes, "Fixes.txt"},
+                                          {paths.noFltsimFiles, "AircraftCfgWithNoFltsimSection.txt"}},
+                                         folder.path(), "<root>");
     EXPECT_FALSE(fs::exists(paths.invalidModelCodes));
     EXPECT_FALSE(fs::exists(paths.invalidCfgFiles));
 

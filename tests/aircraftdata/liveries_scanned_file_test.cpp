@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -43,8 +42,7 @@ TEST_F(LiveriesScannedFile, WritesItsAttributesInTheirOrder) {
     ScannedLiveries = {livery("KLM 1", "KLM", "", "B738", false, ""),
                        livery("Martinair \"Cargo\" & co", "KLM", "MPH", "B744", true, "PH-CKA")};
     ASSERT_TRUE(gf_writeLiveriesScanned());
-    std::string written = testing_support::readFile(path());
-    written = std::regex_replace(written, std::regex("name=\"date\" value=\"[^\"]*\""), "name=\"date\" value=\"DATE\"");
+    const std::string written = livery_testing::gf_withoutDate(testing_support::readFile(path()));
     const std::string golden =
         testing_support::readFile(fs::path(__FILE__).parent_path() / "golden" / "LiveriesScanned.xml");
     ASSERT_FALSE(golden.empty());

@@ -22,12 +22,37 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace livery_testing {
 
 namespace fs = std::filesystem;
+
+// The text with the folder's path, as reports and logs write it, replaced by the placeholder.
+inline std::string gf_placed(std::string text, const fs::path& root, std::string_view placeholder) {
+    for (const std::string& form : {gf_reportPathText(root), root.string()})
+        for (std::size_t at; (at = text.find(form)) != std::string::npos;) text.replace(at, form.size(), placeholder);
+    return text;
+}
+
+// The <meta> header's date as "DATE", so that a written file compares with its golden copy.
+inline std::string gf_withoutDate(const std::string& text) {
+    return std::regex_replace(text, std::regex("name=\"date\" value=\"[^\"]*\""), "name=\"date\" value=\"DATE\"");
+}
+
+// Each written file, its root folder written as the placeholder, against golden/<set>/<name>.
+inline void gf_expectGoldenFiles(const fs::path& set, const std::vector<std::pair<fs::path, const char*>>& files,
+                                 const fs::path& root, std::string_view placeholder) {
+    for (const auto& [path, name] : files) {
+        const std::string golden = testing_support::readFile(fs::path(__FILE__).parent_path() / "golden" / set / name);
+        ASSERT_FALSE(golden.empty()) << name;
+        EXPECT_EQ(gf_withoutDate(gf_placed(testing_support::readFile(path), root, placeholder)), golden) << name;
+    }
+}
 
 // Models: B738, A320 and E190 large, B744 and B77W heavy, C172 light. Records: PH-BXA of KLM,
 // D-AIPA of DLH, PH-BVA a KLM B77W, PH-CKA a KLM cargo B744, N123AB without airline, PH-NOM of
@@ -117,11 +142,7 @@ protected:
         return result;
     }
 
-    std::string rooted(std::string text) const {
-        for (const std::string& root : {gf_reportPathText(folder.path()), folder.path().string()})
-            for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "<root>");
-        return text;
-    }
+    std::string rooted(const std::string& text) const { return gf_placed(text, folder.path(), "<root>"); }
 
     shell::RecordingMessageBoxes boxes;
 
