@@ -89,7 +89,7 @@ bool gf_mainTick() {
     return true;
 }
 
-void gf_mainLoop(const WaitClock& clock) {
+void gf_mainLoop(const WaitClock& clock, const PassProbe& probe) {
     gf_parkAirportStep(true);
     gf_updateReaderLamps();
     mainLoopState.secondCount.store(0);
@@ -100,13 +100,16 @@ void gf_mainLoop(const WaitClock& clock) {
     ui::gf_enableControl(settings::callsignToObjectIdButton.window, true);
 
     const TimePeriodGuard period(1);
+    if (probe) probe(due, due);
     bool going = gf_mainTick();
     while (going) {
         due = gf_nextPassDue(due, clock.now());
         if (due - clock.now() >= 1ms) {
             while (clock.now() < due) clock.sleepUntil(due);
         }
-        if (simSecondTick.load()) due = clock.now();
+        const auto start = clock.now();
+        if (probe) probe(due, start);
+        if (simSecondTick.load()) due = start;
         going = gf_mainTick();
     }
 }

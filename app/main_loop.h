@@ -6,6 +6,7 @@
 #include "foundation/wait_clock.h"
 
 #include <chrono>
+#include <functional>
 
 inline constexpr std::chrono::milliseconds passPeriod{10};
 // A pass this much later than due gives up the grid: the schedule restarts from now.
@@ -16,11 +17,16 @@ inline constexpr std::chrono::milliseconds lateLimit{100};
 std::chrono::steady_clock::time_point gf_nextPassDue(std::chrono::steady_clock::time_point due,
                                                      std::chrono::steady_clock::time_point now);
 
+// Sees, on the worker, each pass's due point and the time the pass starts (tests and benchmarks
+// measure the loop with it).
+using PassProbe =
+    std::function<void(std::chrono::steady_clock::time_point due, std::chrono::steady_clock::time_point start)>;
+
 // Chooses the first park airport, switches traffic intake on and fills the callsign combo box,
 // then runs gf_mainTick on the 10 ms grid until it returns false; each once-a-second report of
 // the simulator re-anchors the grid. Sleeps through `clock`, never spinning. Throws what the
 // traffic tick throws.
-void gf_mainLoop(const WaitClock& clock);
+void gf_mainLoop(const WaitClock& clock, const PassProbe& probe = {});
 
 // One pass. False when the run is to end: a stop or the closing is seen on every pass while no
 // flight runs, and at the next per-second pass while one does.

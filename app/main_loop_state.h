@@ -19,6 +19,9 @@ struct MainLoopState {
 };
 inline MainLoopState mainLoopState;
 
+// The per-second passes of the running main loop (0 while none runs). Any thread.
+inline std::int32_t gf_perSecondPassCount() { return mainLoopState.secondCount.load(); }
+
 // The per-second pass counter 0, the "Flight not running" mark cleared, no refresh phase, and
 // the minutes to the next static refresh back to 20.
 void gf_resetMainLoop();

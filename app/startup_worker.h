@@ -4,6 +4,7 @@
 // read (realTrafficOnThisPc) is in foundation/shell_state/run_flags.h.
 #pragma once
 
+#include "app/main_loop.h"
 #include "foundation/wait_clock.h"
 
 #include <atomic>
@@ -17,9 +18,10 @@ inline std::atomic<bool> referenceDataRead{false};
 // be started.
 void gf_startRun();
 
-// One run, the worker's body: waits go through `clock`. Always ends with the closing; every
-// failure ends the run as "SYSTEM ERROR" with its text in the message line.
-void gf_startUpTRWK(const WaitClock& clock = gf_steadyWaitClock());
+// One run, the worker's body: waits go through `clock`, the main loop's passes are shown to
+// `probe`. Always ends with the closing; every failure ends the run as "SYSTEM ERROR" with its
+// text in the message line.
+void gf_startUpTRWK(const WaitClock& clock = gf_steadyWaitClock(), const PassProbe& probe = {});
 
 // The data steps of a run: the parameter file and its conversion, the controls, the working
 // folders, the version check (first run only), the reference data (first run only), the

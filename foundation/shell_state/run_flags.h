@@ -26,3 +26,6 @@ inline std::atomic<bool> firstContactPending{true};
 inline std::atomic<std::int32_t> metaSimNumber{0};
 
 inline void gf_resetMetaSimNumber() { metaSimNumber.store(0); }
+
+// A static-parking calculation runs; set and cleared with the parking controls.
+inline std::atomic<bool> calculatingParking{false};

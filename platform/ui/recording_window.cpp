@@ -239,4 +239,15 @@ bool RecordingWindow::post(WindowHandle window, PostedMessage message) {
     return true;
 }
 
+void RecordingWindow::setTopmost(WindowHandle window, bool topmost) {
+    if (window != mainWindow()) return;
+    std::lock_guard lock(asyncMutex_);
+    topmost_ = topmost;
+}
+
+std::optional<bool> RecordingWindow::topmost() const {
+    std::lock_guard lock(asyncMutex_);
+    return topmost_;
+}
+
 }  // namespace ui

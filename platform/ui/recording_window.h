@@ -77,6 +77,8 @@ public:
     std::optional<ControlState> state(ControlId id);
     std::vector<PostedMessage> posted() const;
     std::vector<Invalidation> invalidations() const;
+    // The last on-top state set, nothing before the first.
+    std::optional<bool> topmost() const;
     std::thread::id windowThreadId() const { return thread_.get_id(); }
 
     WindowHandle mainWindow() override;
@@ -94,6 +96,7 @@ public:
     std::optional<std::wstring> comboEntry(WindowHandle combo, int index) override;
     void invalidate(WindowHandle window, std::optional<Rect> band, bool erase) override;
     bool post(WindowHandle window, PostedMessage message) override;
+    void setTopmost(WindowHandle window, bool topmost) override;
 
 private:
     // Runs the task on the window thread and returns when it is done (directly when called
@@ -121,6 +124,7 @@ private:
     mutable std::mutex asyncMutex_;
     std::vector<PostedMessage> posted_;
     std::vector<Invalidation> invalidations_;
+    std::optional<bool> topmost_;
 
     std::thread thread_;
 };

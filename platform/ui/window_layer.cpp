@@ -87,6 +87,10 @@ void gf_invalidate(WindowHandle window, std::optional<Rect> band, bool erase) {
     if (WindowLayer* layer = lf_layerFor(window)) layer->invalidate(window, band, erase);
 }
 
+void gf_setTopmost(WindowHandle window, bool topmost) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->setTopmost(window, topmost);
+}
+
 bool gf_postMessage(WindowHandle window, MessageId id, std::uintptr_t wParam, std::intptr_t lParam) {
     WindowLayer* layer = lf_layerFor(window);
     return layer != nullptr && layer->post(window, PostedMessage{id, wParam, lParam});

@@ -60,6 +60,8 @@ public:
 
     virtual void invalidate(WindowHandle window, std::optional<Rect> band, bool erase) = 0;
     virtual bool post(WindowHandle window, PostedMessage message) = 0;
+    // On top of all other windows, or released from there; no move, no resize. From any thread.
+    virtual void setTopmost(WindowHandle window, bool topmost) = 0;
 };
 
 // Installs the layer (not owned); null leaves the program without a window.
@@ -94,6 +96,7 @@ std::optional<std::wstring> gf_comboEntry(WindowHandle combo, int index);
 
 // Asks for a repaint of the band (the whole window without one).
 void gf_invalidate(WindowHandle window, std::optional<Rect> band, bool erase);
+void gf_setTopmost(WindowHandle window, bool topmost);
 // Queues the message for the window thread and returns at once; false without a window.
 bool gf_postMessage(WindowHandle window, MessageId id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 

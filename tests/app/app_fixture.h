@@ -14,8 +14,10 @@
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -88,6 +90,30 @@ protected:
 
 private:
     const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (folder_.path() / "roaming").string()};
+};
+
+// A stored value of "parameters.xml"; "<no file>" or "<missing>" when there is none.
+inline std::string storedValue(const std::string& key) {
+    pugi::xml_document document;
+    if (!document.load_file(gf_parametersPath().c_str())) return "<no file>";
+    for (const auto& entry : document.child("root").child("parameters").children("parameter"))
+        if (entry.attribute("name").value() == key) return entry.attribute("value").value();
+    return "<missing>";
+}
+
+// The program's folder ("docs", "input", "output") as the current folder for the test.
+class ProgramFolderTest : public AppTest {
+protected:
+    ProgramFolderTest() {
+        program_ = folder_.path() / "program";
+        for (const char* sub : {"input", "output", "docs"}) std::filesystem::create_directories(program_ / sub);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(program_);
+    }
+    ~ProgramFolderTest() override { std::filesystem::current_path(previous_); }
+
+    std::filesystem::path program_;
+    std::filesystem::path previous_;
 };
 
 }  // namespace app_testing

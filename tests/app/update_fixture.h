@@ -66,22 +66,15 @@ inline std::set<std::string> namesIn(const fs::path& folder) {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-class UpdateTest : public AppTest {
+class UpdateTest : public ProgramFolderTest {
 protected:
     UpdateTest() {
-        program_ = folder_.path() / "program";
-        for (const char* sub : {"input", "output", "docs"}) fs::create_directories(program_ / sub);
-        previous_ = fs::current_path();
-        fs::current_path(program_);
         if (sodium_init() < 0) ADD_FAILURE() << "libsodium";
         crypto_sign_keypair(publicKey_.data(), secretKey_.data());
         gf_setUpdatePublicKey(publicKey_);
         writeOpener(0);
     }
-    ~UpdateTest() override {
-        fs::current_path(previous_);
-        gf_resetUpdatePublicKey();
-    }
+    ~UpdateTest() override { gf_resetUpdatePublicKey(); }
 
     bool check() { return gf_checkVersions(quick_); }
 
@@ -139,8 +132,6 @@ protected:
         return std::string(entry.attribute("value").value());
     }
 
-    fs::path program_;
-    fs::path previous_;
     UpdateSite site_;
     SigningPublicKey publicKey_{};
     SecretKey secretKey_{};
