@@ -13,6 +13,7 @@
 
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using ::testing::HasSubstr;
@@ -300,10 +301,12 @@ TEST_F(AirportFileTest, TheWriterMakesTheFolderAndTheNamesComeFromTheCode) {
 }
 
 struct LinkCase {
-    const char* name;
+    const char* label;
     const char* text;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
 
 class LinkFileTest : public ParkingTest, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -319,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"tooShort", "xml\n", std::nullopt}, LinkCase{"bareExtension", ".xml", ".xml"},
                       LinkCase{"otherExtension", "archive/stock/EHAM.txt\n", std::nullopt},
                       LinkCase{"empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AirportFileTest, AMissingLinkFileHoldsNoName) { EXPECT_EQ(gf_readApfLink("none.txt"), std::nullopt); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ struct PathCase {
     const char* publisher;
     const char* expected;  // generic form; "" when there is no learned file
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
 
 class LearnedPathTest : public ::testing::TestWithParam<PathCase> {};
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 
 using ::testing::ElementsAre;
@@ -97,6 +98,8 @@ struct DefaultsCase {
     bool parkSoftAndWeek;  // the values expected when they started the other way
     bool startOn;
 };
+
+void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.label; }
 
 class DefaultsTest : public ParkFileReaderTest, public ::testing::WithParamInterface<DefaultsCase> {};
 

@@ -98,6 +98,7 @@ protected:
         previous_ = fs::current_path();
         fs::current_path(folder_.path());
         resetAll();
+        fs::create_directories(gf_dataFolder());
         installDbase();
         ParkFileHooks hooks;
         hooks.parkAirportIcao = [this] { return parkIcao; };
