@@ -143,6 +143,8 @@ bool Downloader::download(const std::string& url, const fs::path& targetPath, bo
         curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, lf_writeReceived);
         curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(handle_, CURLOPT_FAILONERROR, 1L);
+        // A redirect is an answer of its own, never followed: the file comes from the site asked.
+        curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
         curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
@@ -150,10 +152,21 @@ bool Downloader::download(const std::string& url, const fs::path& targetPath, bo
         curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, lf_checkAbort);
         curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
 
-        CURLcode result = curl_easy_perform(handle_);
-        if (result == CURLE_OK && !file.commit()) result = CURLE_WRITE_ERROR;
+        const CURLcode result = curl_easy_perform(handle_);
         if (result != CURLE_OK) {
             gf_logLine(fmt::format("Download error: '{}' for {}", curl_easy_strerror(result), url));
+            return false;
+        }
+        // Below 400 libcurl sees no failure, but only a 200 carries the file: a redirect's page
+        // or an empty 204 must not replace it.
+        long status = 0;
+        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200) {
+            gf_logLine(fmt::format("Download error: 'HTTP status {}' for {}", status, url));
+            return false;
+        }
+        if (!file.commit()) {
+            gf_logLine(fmt::format("Download error: '{}' for {}", curl_easy_strerror(CURLE_WRITE_ERROR), url));
             return false;
         }
         return true;

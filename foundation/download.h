@@ -43,7 +43,8 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     // Fetches the URL into "<target>.part" and renames that over the target only when the whole
-    // transfer succeeded; otherwise the part file is removed and an older target stays as it was.
+    // transfer succeeded with the status 200; otherwise (redirects included, which are not
+    // followed) the part file is removed and an older target stays as it was.
     // binary false writes every line feed as CR LF. Aborted when a stop is requested or the
     // program closes. Failures are logged and give false; nothing is raised.
     bool download(const std::string& url, const std::filesystem::path& targetPath, bool binary);

@@ -38,6 +38,9 @@ void lf_write(const std::string& line, bool flush) {
     LogState& state = lf_state();
     std::lock_guard lock(state.mutex);
     if (!state.stream.is_open()) return;
+    // A failed write (a full disk) leaves the stream failed; without clearing it no later line
+    // would be tried once space is back. What the buffer still holds is written then.
+    if (!state.stream.good()) state.stream.clear();
     state.stream.write(line.data(), static_cast<std::streamsize>(line.size()));
     if (flush) state.stream.flush();
 }
@@ -86,7 +89,9 @@ void gf_logIndented(std::string_view text) { lf_write(lf_line("          ", text
 void gf_flushLog() {
     LogState& state = lf_state();
     std::lock_guard lock(state.mutex);
-    if (state.stream.is_open()) state.stream.flush();
+    if (!state.stream.is_open()) return;
+    if (!state.stream.good()) state.stream.clear();
+    state.stream.flush();
 }
 
 void gf_logLineUnlessStopping(std::string_view text) {

@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "foundation/log.h"
-#include "realtraffic/datagram_text.h"
+#include "foundation/text_helpers.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

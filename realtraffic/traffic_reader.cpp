@@ -6,7 +6,7 @@
 #include "foundation/fixed_code.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
-#include "realtraffic/datagram_text.h"
+#include "foundation/text_helpers.h"
 #include "traffic/park_airports.h"
 #include "traffic/tick_counter.h"
 

@@ -78,7 +78,9 @@ simconnect::Handle lf_openWithRetries(const std::stop_token& stop, const WaitClo
         }
         lf_closeSimConnect();
         simconnect::Handle handle;
-        if (simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D")) && handle) return handle;
+        // An attempt that hangs (a listener that never answers) must not outlast the stop.
+        const simconnect::OpenCancelled cancelled = [&stop] { return lf_runStopping() || stop.stop_requested(); };
+        if (simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D", 0, cancelled)) && handle) return handle;
         gf_sleepFor(clock, openRetryPeriod);
     }
     return nullptr;
@@ -98,8 +100,14 @@ void lf_connectAndDispatch(const std::stop_token& stop, const WaitClock& clock) 
             if (active) timer::gf_timeEndPeriod(1);
         }
     } period;
+    bool lost = false;
     while (!stop.stop_requested()) {
-        simconnect::CallDispatch(handle, gf_dispatchSimMessage, nullptr);
+        if (!simconnect::gf_succeeded(simconnect::CallDispatch(handle, gf_dispatchSimMessage, nullptr)) && !lost) {
+            // The next request finds the link gone and ends the run; when we gave it up, say why.
+            lost = true;
+            const std::string why = simconnect::gf_linkFailure(handle);
+            if (!why.empty()) gf_logError("SimConnect link given up: " + why);
+        }
         gf_sleepFor(clock, dispatchPeriod);
     }
 }

@@ -5,6 +5,7 @@
 #include "app/run_control.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "platform/ui/window_layer.h"
@@ -55,7 +56,8 @@ void lf_onSimOpen(const Recv& message) {
     }
     simLinkDisplay.simConnected.store(true);
     gf_repaintSimLinkDisplay();
-    const std::string name = lf_reducedName(message.applicationName);
+    // White space survives the reduction; its control bytes must not reach the log or the window.
+    const std::string name = gf_printableText(lf_reducedName(message.applicationName));
     if (name == "KittyHawk" || name == "SunRise") throw vel::gf_userError(vel::user_error::msfsConnects, name);
     const auto& v = message.applicationVersion;
     const std::string version = fmt::format("{} ({}.{}.{}.{})", name, v.major, v.minor, v.buildMajor, v.buildMinor);
@@ -122,10 +124,12 @@ void lf_onSimException(const Recv& message) {
 
 // The pending creation of a new object's ATC ID: the same callsign, else one that the simulator
 // cut to its tail-number length (the oldest such creation, as objects arrive in creation order).
+// A shorter ATC ID was never cut: it names another client's object, not one of ours.
 std::optional<std::size_t> lf_pendingFor(const std::string& atcId) {
     if (atcId.empty()) return std::nullopt;
     for (std::size_t i = 0; i < pendingCreations.size(); ++i)
         if (pendingCreations[i].callsign == atcId) return i;
+    if (atcId.size() < simconnect::tailNumberLimit) return std::nullopt;
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < pendingCreations.size(); ++i) {
         const PendingCreation& p = pendingCreations[i];
@@ -153,10 +157,10 @@ void lf_onAircraftInRange(const Recv& message) {
     lf_removeAt(addedObjectIds, static_cast<std::size_t>(added - addedObjectIds.begin()));
     const auto pending = lf_pendingFor(atcId);
     if (!pending) {
-        gf_logLine(
-            fmt::format("just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, "
-                        "gnd_alt:{:.0f} ft",
-                        "Tarnwick_P3D", message.objectId, atcId, aboveGround, onGround, groundAltitude));
+        gf_logLine(fmt::format(
+            "just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, "
+            "gnd_alt:{:.0f} ft",
+            "Tarnwick_P3D", message.objectId, gf_printableText(atcId), aboveGround, onGround, groundAltitude));
         return;
     }
     const std::uint32_t id = pendingCreations[*pending].id;

@@ -10,6 +10,7 @@
 #include "app/run_control.h"
 #include "app/traffic_clock_switch.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "simlink/link_state.h"
@@ -120,7 +121,8 @@ void lf_onUserOnGround(const simconnect::Recv& message) {
 }
 
 void lf_onUserTitle(const simconnect::Recv& message) {
-    std::string title = simconnect::gf_readText(message.block, 0, 0);
+    // The title reaches the log and the window: no control bytes from the simulator.
+    std::string title = gf_printableText(simconnect::gf_readText(message.block, 0, 0));
     if (title.empty()) {
         gf_logLine("! Title of your aircraft is empty?");
         return;
@@ -191,7 +193,7 @@ void lf_modelReport(std::string model) {
 }
 
 void lf_onUserModel(const simconnect::Recv& message) {
-    const std::string model = simconnect::gf_readText(message.block, 0, 32);
+    const std::string model = gf_printableText(simconnect::gf_readText(message.block, 0, 32));
     if (model.empty()) throw vel::gf_userError(vel::user_error::noAtcModel);
     try {
         gf_logIndented("model raw: " + model);

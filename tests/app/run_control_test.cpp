@@ -452,7 +452,8 @@ TEST_F(RunControlTest, ResetRunResetsTheRealTrafficAndSimulatorSides) {
 // The connection thread of the ended run still owns the link's lists until it has gone: the
 // reset waits for it (here it keeps retrying the open of a simulator that never answers).
 TEST_F(RunControlTest, ResetRunWaitsForTheConnectionThreadToEnd) {
-    simconnect::gf_setConnector([](std::string_view) { return std::unique_ptr<simconnect::Transport>(); });
+    simconnect::gf_setConnector(
+        [](std::string_view, const simconnect::OpenCancelled&) { return std::unique_ptr<simconnect::Transport>(); });
     gf_startSimClient();
 
     const bool reset = lf_resetRun();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,20 @@ public:
         server_.Get("/12/dbase.enc", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.set_content(binaryBody, "application/octet-stream");
+        });
+        // Answers that are no 200, each pointing at the good file when it redirects.
+        server_.Get("/moved", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_redirect("/12/dbase.enc", 301);
+            response.set_content("<html><body>Moved</body></html>", "text/html");
+        });
+        server_.Get("/found", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_redirect("/12/dbase.enc", 302);
+        });
+        server_.Get("/nocontent", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.status = 204;
         });
         server_.Get("/text", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -162,6 +177,32 @@ TEST_F(DownloadTest, HttpErrorKeepsTheOldFile) {
               fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR), url));
 }
 
+struct StatusCase {
+    const char* name;
+    const char* path;
+    int status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadStatusTest : public DownloadTest, public ::testing::WithParamInterface<StatusCase> {};
+
+// A redirect is not followed: the site answers only from where it was asked.
+TEST_P(DownloadStatusTest, AnswerOtherThan200KeepsTheOldFile) {
+    const StatusCase& c = GetParam();
+    const std::string url = site.base() + c.path;
+    EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
+    expectOldFileKept();
+    EXPECT_EQ(site.requests(), 1);
+    EXPECT_EQ(logBody(), fmt::format("Download error: 'HTTP status {}' for {}\n", c.status, url));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadStatusTest,
+                         ::testing::Values(StatusCase{"MovedPermanentlyWithABody", "moved", 301},
+                                           StatusCase{"FoundWithoutABody", "found", 302},
+                                           StatusCase{"NoContent", "nocontent", 204}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DownloadTest, BodyCutShortKeepsTheOldFile) {
     const std::string url = site.base() + "short";
     EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
@@ -199,6 +240,23 @@ TEST_F(DownloadTest, StopRequestOrClosingAbortsARunningTransfer) {
     int abortLines = 0;
     for (auto at = log.find(aborted); at != std::string::npos; at = log.find(aborted, at + 1)) ++abortLines;
     EXPECT_EQ(abortLines, 2) << log;
+}
+
+TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
+    const fs::path local = scratch.path() / "local.txt";
+    testing_support::writeFile(local, "local file");
+    const std::string url = "file://" + local.string();
+    EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
+    expectOldFileKept();
+    EXPECT_EQ(logBody(),
+              fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), url));
+}
+
+TEST(DownloadLimits, DefaultsBoundADeadOrStalledSite) {
+    const DownloadLimits limits;
+    EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(20));
+    EXPECT_EQ(limits.lowSpeedBytesPerSecond, 64);
+    EXPECT_EQ(limits.lowSpeedTime, std::chrono::seconds(30));
 }
 
 TEST_F(DownloadTest, TargetInAMissingFolderSendsNoRequest) {

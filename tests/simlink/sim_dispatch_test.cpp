@@ -116,4 +116,19 @@ TEST_F(SimDispatchTest, AClientEventThatCannotBeSentIsShownAndTheRunGoesOn) {
     EXPECT_TRUE(simCommandQueues.events.empty());
 }
 
+TEST_F(SimDispatchTest, AForeignObjectsAtcIdReachesTheLogWithoutControlBytes) {
+    addedObjectIds.push_back(5);
+    Recv reply;
+    reply.id = RecvId::SimObjectDataByType;
+    reply.requestId = 101;
+    reply.objectId = 5;
+    reply.block.resize(56, 0);
+    const std::string atcId = "HB\x07X\nY";
+    std::memcpy(reply.block.data() + 24, atcId.data(), atcId.size());
+    dispatch(reply);
+    const auto log = logLines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with("just spawned, but not by Tarnwick_P3D, oid: 5, callsign 'HB?X?Y', ")) << log[0];
+}
+
 }  // namespace
