@@ -120,10 +120,10 @@ std::string gf_readApf(const std::string& name, ParkFileHeader& header) {
         gf_installStands(stands);
 
         lf_showReadFile(ParkFileHandmade ? learned.generic_string() : name, header, standCount);
-        ParkFileRead = true;
         if (settings::flushStaticButton.window != nullptr)
             ui::gf_enableControl(settings::flushStaticButton.window, true);
         if (const auto& hook = gf_parkFileHooks().setReaderParkElevation) hook(header.altitude);
+        ParkFileRead = true;
         return standCount > 0 ? std::string() : std::string("no stands found");
     } catch (const vel::UserErrorException&) {
         if (userSettingsKept) gf_restoreUserParkSettings();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 
@@ -170,6 +171,17 @@ TEST_F(ParkFileReaderTest, AMissingAltitudeOrBadStandIdsReachTheCaller) {
               "94: Stand 'A1' appears more than once.");
     // Nothing half read reaches the table.
     EXPECT_TRUE(standTable.stands.empty());
+    EXPECT_FALSE(ParkFileRead.load());
+}
+
+TEST_F(ParkFileReaderTest, AReadThatFailsAfterTheLearnedSettingsPutsTheUsersBack) {
+    write("airports/learned/thirdparty/Aerosoft/EHAM.xml",
+          apfXml(parameterXml("airport_name", "Schiphol") + parameterXml("RANGE", "10"), ""));
+    ParkFileHooks hooks = gf_parkFileHooks();
+    hooks.setReaderParkElevation = [](std::int32_t) { throw std::runtime_error("reader gone"); };
+    gf_setParkFileHooks(hooks);
+    EXPECT_EQ(readLocal(eham("", pairOfStands(50))), "gf_readApf: reader gone");
+    EXPECT_EQ(RANGE.value.load(), 40);
     EXPECT_FALSE(ParkFileRead.load());
 }
 
