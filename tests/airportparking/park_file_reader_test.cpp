@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 using ::testing::ElementsAre;
