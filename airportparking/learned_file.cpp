@@ -1,12 +1,12 @@
 // Merging and writing learned files.
 #include "airportparking/learned_file.h"
 
-#include "airportparking/park_file_hooks.h"
 #include "airportparking/park_settings.h"
 #include "airportparking/parkpos_reader.h"
 #include "foundation/file_generations.h"
 #include "foundation/log.h"
 #include "foundation/meta_info.h"
+#include "foundation/shell_state/message_line.h"
 #include "foundation/version_data.h"
 #include "foundation/xml_helpers.h"
 
@@ -142,10 +142,7 @@ LearnedMerge gf_readLearned(const fs::path& path, const ParkFileHeader& header, 
             const std::string warning =
                 fmt::format("Warning: learned file airport name: '{}' differs from archived file airport name: '{}'",
                             learnedName, header.airportName);
-            if (gf_parkFileHooks().showNotice)
-                gf_parkFileHooks().showNotice(warning);
-            else
-                gf_logLine(warning);
+            gf_showNotice(warning, true);
         }
 
         gf_takeLearnedParkSettings(document);

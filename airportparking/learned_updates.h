@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Worker thread only; the window shows a copy (parkFileDisplay.learnedUpdates). Set to 0 when
+// Worker thread only; the window shows a copy (mainWindow.learnedUpdates). Set to 0 when
 // the park airport's file has been read, after each save and by the traffic reset.
 inline std::int32_t LearnedUpdateCount = 0;
 

@@ -1,6 +1,6 @@
 // What reading the park airport's file needs of the layers above it: the traffic engine's park
-// airport and the traffic reader's ground rule, the worker's automatic range, the message line
-// and the "Now" button's state. The engine and the window install them at start; a missing hook
+// airport and the traffic reader's ground rule, the worker's automatic range and the "Now"
+// button's state. The engine and the window install them at start; a missing hook
 // does nothing, and without a park-airport hook there is no park airport.
 #pragma once
 
@@ -19,8 +19,6 @@ struct ParkFileHooks {
     std::function<void(std::int32_t)> setReaderParkElevation;
     // AUTO_RANGE changed: the range follows it.
     std::function<void()> applyAutoRange;
-    // A notice in the message line (also logged).
-    std::function<void(std::string_view)> showNotice;
     // INITIAL_LOAD_ONLY went off: the "Now" button takes the enabled state its controls keep.
     std::function<void()> restoreNowButton;
 };

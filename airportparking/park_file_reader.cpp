@@ -4,13 +4,13 @@
 #include "airportparking/apf_finder.h"
 #include "airportparking/learned_file.h"
 #include "airportparking/learned_path.h"
-#include "airportparking/park_file_display.h"
 #include "airportparking/park_file_hooks.h"
 #include "airportparking/park_settings.h"
 #include "airportparking/parkpos_reader.h"
 #include "foundation/log.h"
 #include "foundation/meta_info.h"
 #include "foundation/settings_buttons.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/user_error.h"
 #include "foundation/xml_helpers.h"
 #include "platform/ui/window_layer.h"
@@ -69,8 +69,9 @@ fs::path lf_mergeLearnedFile(const std::string& name, const ParkFileHeader& head
 void lf_showReadFile(const std::string& readFrom, const ParkFileHeader& header, std::size_t standCount) {
     gf_logLine(fmt::format("Airport file read from '{}' for {}", readFrom, header.airportName));
     const std::string qualityText = gf_qualityFactorText(ParkQualityFactors);
-    parkFileDisplay.handmade = ParkFileHandmade;
-    gf_setParkFileTexts({header.publisher, qualityText});
+    mainWindow.parkingFileHandMade = ParkFileHandmade;
+    gf_setStatusText(&StatusTexts::parkingFile, header.publisher);
+    gf_setStatusText(&StatusTexts::qualityFactor, qualityText);
     gf_repaintStatisticsBand();
     lf_logValue("publisher", header.publisher);
     gf_logIndented(fmt::format("{:24}: {} ft", "altitude", header.altitude));
@@ -113,7 +114,7 @@ std::string gf_readApf(const std::string& name, ParkFileHeader& header) {
         const fs::path learned = lf_mergeLearnedFile(name, header, icao, stands);
 
         const std::size_t standCount = stands.size();
-        parkFileDisplay.standCount = static_cast<std::int32_t>(standCount);
+        mainWindow.standCount = static_cast<std::int32_t>(standCount);
         gf_repaintStatisticsBand();
         gf_numberStands(stands);
         gf_findOverlaps(stands);

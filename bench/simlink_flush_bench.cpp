@@ -2,8 +2,9 @@
 // every frame and 256 are static (they get no positions): through the in-process transport
 // against one 30-per-second frame, and over TCP to tarnwick-simhost for 10 s, counting the
 // frames in which the stand-in received every live object's move.
-#include "app/message_line.h"
-#include "app/run_control.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/tcp_transport.h"
@@ -165,7 +166,7 @@ void BM_SimhostFrames768OverTcp(benchmark::State& state) {
     gf_startSimClient();
     UserAircraftState user;
     // As the run does: no request before the simulation runs.
-    waitFor([] { return simLinkDisplay.simConnected.load() && simRunning.load(); });
+    waitFor([] { return mainWindow.simConnected.load() && simRunning.load(); });
     if (!waitFor([&] {
             gf_requestUserPosition(user);
             return userObjectId.load() != 0;

@@ -1,9 +1,9 @@
 // The download site's addresses and libcurl transfers into replaced files.
 #include "foundation/download.h"
 
-#include "app/run_control.h"
 #include "foundation/log.h"
 #include "foundation/safe_save.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/version_data.h"
 
 #include <fmt/format.h>

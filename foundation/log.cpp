@@ -1,8 +1,9 @@
 // "Log.txt": one stream under one mutex, opened with three saved generations.
 #include "foundation/log.h"
 
-#include "app/run_control.h"
 #include "foundation/file_generations.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/time_texts.h"
 #include "foundation/version_data.h"
 
@@ -68,6 +69,8 @@ void gf_openLogIn(const std::filesystem::path& folder) {
         state.stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!state.stream.is_open()) throw std::runtime_error("Failed to write file " + path.string());
     }
+    // The message line lies below the log and writes its lines through it from now on.
+    gf_setMessageLineLog(&gf_logLine);
     gf_logLine(fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(gf_systemClockSeconds()), "Tarnwick_P3D",
                            g_programVersion.toString(), "Prepar3D v5/v6"));
 }

@@ -1,10 +1,9 @@
 // Reading and writing "parameters.xml", and the per-setting read, write, log and save members.
 #include "foundation/parameter_file.h"
 
-#include "app/controls.h"
-#include "app/parameter_conversion.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
+#include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/text_conversion.h"
 #include "foundation/version_data.h"
@@ -366,4 +365,11 @@ void StringParameter::setAndSave(std::string text) {
     FileLock lock;
     value.store(std::move(text));
     save();
+}
+
+void gf_placeRootLevel() {
+    gf_logLine("\nPlacing a root level around a new parameters.xml to make it 100% xml compliance\n");
+    // The new file replaces the old one in a single rename, so the old one is not removed first:
+    // a failed write then leaves the user's settings in place.
+    gf_writeParameters(false);
 }

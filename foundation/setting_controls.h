@@ -1,5 +1,5 @@
-// Filling the settings' combo boxes and showing settings in their controls. These go through
-// the window thread, so they are never called while settingsMutex is held; without the
+// Filling the settings' combo boxes and showing settings' values in their controls. These go
+// through the window thread, so they are never called while settingsMutex is held; without the
 // control (no window yet) only the value changes.
 #pragma once
 
@@ -26,3 +26,12 @@ void gf_setRange(std::int32_t range);
 float gf_maxFit2Hours(std::int32_t index);
 // MAX_FIT_FL := the hours of MAX_FIT, its entry selected.
 void gf_selectMaxFit();
+
+// Show the setting's value (a combo setting's number as decimal text, an edit setting's text) in
+// the control with its id and repaint the controls band. Nothing while there is no main window;
+// a missing control or a text that does not convert is logged.
+void gf_refreshIntControl(const IntComboParameter& setting);
+void gf_refreshEditControl(const StringEditParameter& setting);
+
+// Greys out the static-parking controls while a parking calculation is pending.
+void gf_disableParkingControls();

@@ -2,9 +2,10 @@
 // the closing steps; and its start, stop and join.
 #include "simlink/connection_thread.h"
 
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/time_texts.h"
 #include "foundation/user_error.h"
 #include "platform/timer/timer_resolution.h"
@@ -62,8 +63,8 @@ void lf_simGone(bool& gone) {
 
 void lf_simDisconnected() {
     gf_storeUserStand();
-    simLinkDisplay.simConnected.store(false);
-    gf_repaintSimLinkDisplay();
+    mainWindow.simConnected.store(false);
+    gf_repaintStatusBand();
 }
 
 // Opens the link; null when the run stopped first.

@@ -1,19 +1,20 @@
 // The dispatch of the simulator's messages and the binding of newly created AI objects.
 #include "simlink/sim_dispatch.h"
 
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "platform/ui/window_layer.h"
+#include "simlink/add_request.h"
 #include "simlink/command_queues.h"
 #include "simlink/link_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/ai_aircraft.h"
 
 #include <fmt/format.h>
 
@@ -54,16 +55,16 @@ void lf_onSimOpen(const Recv& message) {
         gf_logLine("! Simulator name empty?");
         return;
     }
-    simLinkDisplay.simConnected.store(true);
-    gf_repaintSimLinkDisplay();
+    mainWindow.simConnected.store(true);
+    gf_repaintStatusBand();
     // White space survives the reduction; its control bytes must not reach the log or the window.
     const std::string name = gf_printableText(lf_reducedName(message.applicationName));
     if (name == "KittyHawk" || name == "SunRise") throw vel::gf_userError(vel::user_error::msfsConnects, name);
     const auto& v = message.applicationVersion;
     const std::string version = fmt::format("{} ({}.{}.{}.{})", name, v.major, v.minor, v.buildMajor, v.buildMinor);
     gf_logLine(fmt::format("{} connected", version));
-    gf_setSimulatorText(version);
-    gf_repaintSimLinkDisplay();
+    gf_setStatusText(&StatusTexts::simulator, version);
+    gf_repaintStatusBand();
     const std::string path = settings::SIM_INSTALL_PATH.value.load();
     const std::int32_t major = p3dMajorVersion.load();
     const bool accepted =
@@ -182,8 +183,8 @@ void lf_onEvent(const Recv& message) {
     switch (message.eventId) {
         case sim_id::eventSim:
             simRunning.store(message.data == 1);
-            simLinkDisplay.simRunningLamp.store(message.data == 1);
-            gf_repaintSimLinkDisplay();
+            mainWindow.simRunningLamp.store(message.data == 1);
+            gf_repaintStatusBand();
             break;
         case sim_id::eventPositionChanged:
             gf_logError("User ac position changed");
@@ -229,8 +230,8 @@ void gf_dispatchSimMessage(const Recv& message, void* /*context*/) {
             break;
         case RecvId::Quit:
             simRunning.store(false);
-            simLinkDisplay.simRunningLamp.store(false);
-            gf_repaintSimLinkDisplay();
+            mainWindow.simRunningLamp.store(false);
+            gf_repaintStatusBand();
             break;
         case RecvId::Event:
             lf_onEvent(message);

@@ -203,8 +203,10 @@ TEST_F(LearnedFileTest, TheUsersOwnValuesComeBackAndAreSaved) {
 TEST_F(LearnedFileTest, ADifferentAirportNameIsShown) {
     write(learnedPath, apfXml(parameterXml("airport_name", "Amsterdam"), ""));
     gf_readLearned(learnedPath, header, stands);
-    EXPECT_THAT(notices, ElementsAre("Warning: learned file airport name: 'Amsterdam' differs from archived file "
-                                     "airport name: 'Schiphol'"));
+    const std::string warning =
+        "Warning: learned file airport name: 'Amsterdam' differs from archived file airport name: 'Schiphol'";
+    EXPECT_EQ(gf_messageLineCopy().notice, warning);
+    EXPECT_THAT(logBody(), HasSubstr(warning + "\n"));
 }
 
 TEST_F(LearnedFileTest, AFileThatDoesNotLoadIsSetAsideAndMergesNothing) {

@@ -3,8 +3,8 @@
 // the site, and the stand table left free while the file is fetched and read.
 #include "airportparking/park_file_reader.h"
 
-#include "airportparking/park_file_display.h"
 #include "download_site.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/user_error.h"
 #include "parking_fixture.h"
 
@@ -65,9 +65,9 @@ TEST_F(ParkFileReaderTest, ReadsTheStandsTheHeaderAndTheWindowsValues) {
     EXPECT_EQ(RtTrafficWeek.load(), 7);
     EXPECT_TRUE(ParkFileRead.load());
     EXPECT_FALSE(ParkFileHandmade);
-    EXPECT_EQ(parkFileDisplay.standCount.load(), 2);
-    EXPECT_EQ(gf_parkFileTexts().publisher, "Aerosoft");
-    EXPECT_EQ(gf_parkFileTexts().qualityText, "50");
+    EXPECT_EQ(mainWindow.standCount.load(), 2);
+    EXPECT_EQ(gf_statusTextsCopy().parkingFile, "Aerosoft");
+    EXPECT_EQ(gf_statusTextsCopy().qualityFactor, "50");
     EXPECT_THAT(airportElevations, ElementsAre(-11));
     EXPECT_THAT(readerElevations, ElementsAre(-11));
 

@@ -8,13 +8,14 @@
 #include "aircraftdata/data_file_key.h"
 #include "aircraftdata/dbase.h"
 #include "airportparking/learned_updates.h"
-#include "airportparking/park_file_display.h"
 #include "airportparking/park_file_hooks.h"
 #include "airportparking/park_file_state.h"
 #include "airportparking/park_settings.h"
 #include "airportparking/stand_table.h"
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/window_display.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "tools/datakit/secret_stream.h"
@@ -104,7 +105,6 @@ protected:
         hooks.parkAirportIcao = [this] { return parkIcao; };
         hooks.setParkAirportElevation = [this](std::int32_t feet) { airportElevations.push_back(feet); };
         hooks.setReaderParkElevation = [this](std::int32_t feet) { readerElevations.push_back(feet); };
-        hooks.showNotice = [this](std::string_view text) { notices.emplace_back(text); };
         gf_setParkFileHooks(std::move(hooks));
     }
     ~ParkingTest() override {
@@ -117,7 +117,8 @@ protected:
         gf_resetDataFolder();
         gf_resetParkFileHooks();
         gf_resetParkFileState();
-        gf_resetParkFileDisplay();
+        gf_resetWindowDisplay();
+        gf_resetMessageLine();
         gf_clearStands();
         gf_resetAirportTable();
         gf_resetDbase();
@@ -147,7 +148,6 @@ protected:
     FixedCode<4> parkIcao{"EHAM"};
     std::vector<std::int32_t> airportElevations;
     std::vector<std::int32_t> readerElevations;
-    std::vector<std::string> notices;
 
 private:
     fs::path previous_;

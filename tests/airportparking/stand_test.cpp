@@ -46,7 +46,7 @@ TEST_F(StandTest, AddOptionRecordsOneUseWithTheDbaseIdentityAndCountsIt) {
     EXPECT_EQ(entry.real, 1);
     EXPECT_TRUE(entry.cpl);
     EXPECT_EQ(LearnedUpdateCount, 1);
-    EXPECT_EQ(parkFileDisplay.learnedUpdates.load(), 1);
+    EXPECT_EQ(mainWindow.learnedUpdates.load(), 1);
 }
 
 TEST_F(StandTest, AddOptionKeepsAnIdentityFromTheDbaseAndOneOfAnUnknownRegistration) {

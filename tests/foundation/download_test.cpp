@@ -2,7 +2,7 @@
 // aborts, the composed URLs and the accepted site bases.
 #include "foundation/download.h"
 
-#include "app/run_control.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/version_data.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"

@@ -1,7 +1,7 @@
 // The log file: generations, first line, line kinds, whole lines under concurrency, banners.
 #include "foundation/log.h"
 
-#include "app/run_control.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/time_texts.h"
 #include "platform/process/file_size_cap.h"
 #include "support/scratch_folder.h"

@@ -3,10 +3,10 @@
 // only after settingsMutex is released.
 #include "foundation/parameter_file.h"
 
-#include "app/run_control.h"
 #include "foundation/folders.h"
 #include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/xml_helpers.h"
 #include "platform/process/file_size_cap.h"
 #include "platform/ui/recording_window.h"

@@ -1,5 +1,6 @@
 // The connection thread against the in-process stand-in: opening with retries, the version
 // check, the run state, binding of created objects, exceptions, and the errors that end it.
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 #include "tools/simhost/scenario.h"
 
@@ -64,7 +65,7 @@ TEST_F(ConnectionThreadTest, OpenIsRetriedEvery100msWithOneNoticeUntilTheSimulat
     run({until([&] {
              // Each retry sleeps once; the stand-in starts after 7 of them.
              if (++attempts == 7) sim->stepFrames(30);
-             return simLinkDisplay.simConnected.load();
+             return mainWindow.simConnected.load();
          }),
          act([&] { connectedAt = now; })});
     EXPECT_EQ(traceOf("openRefused").size(), 7u);
@@ -126,11 +127,11 @@ TEST_P(ConnectionVersionTest, TheConfiguredSimulatorIsAcceptedAndAnyOtherEndsOnl
     simhost::Scenario scenario;
     scenario.version = c.version;
     makeSim(scenario);
-    run({until([] { return simLinkDisplay.simConnected.load(); }), pass()});
+    run({until([] { return mainWindow.simConnected.load(); }), pass()});
     EXPECT_EQ(shownError(), c.error);
     EXPECT_EQ(scriptDone, c.error.empty());  // a refused simulator ends the thread by itself
     EXPECT_FALSE(stopRequest.stop.load());   // the run is not stopped by it
-    EXPECT_FALSE(simLinkDisplay.simConnected.load());
+    EXPECT_FALSE(mainWindow.simConnected.load());
     std::lock_guard lock(simCommandMutex);
     EXPECT_FALSE(simHandle);
 }

@@ -3,11 +3,12 @@
 // steps at each of its sleeps, the posted SimMessages collected, and fresh link state.
 #pragma once
 
-#include "app/message_line.h"
-#include "app/run_control.h"
-#include "app/traffic_clock_switch.h"
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/transport.h"
 #include "simlink/command_queues.h"
@@ -166,7 +167,7 @@ protected:
     }
     Step until(std::function<bool()> condition) { return condition; }
     Step connected() {
-        return [] { return simLinkDisplay.simConnected.load(); };
+        return [] { return mainWindow.simConnected.load(); };
     }
     // One dispatch pass goes by.
     Step pass() {

@@ -2,6 +2,7 @@
 // client event that cannot be sent, handed over as the connection thread would.
 #include "simlink/sim_dispatch.h"
 
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 
 #include <cstring>
@@ -98,7 +99,7 @@ TEST_F(SimDispatchTest, UnknownMessagesAreLoggedAndAnOpenWithoutNameIsOnlyNoted)
     Recv open;
     open.id = RecvId::Open;
     dispatch(open);
-    EXPECT_FALSE(simLinkDisplay.simConnected.load());
+    EXPECT_FALSE(mainWindow.simConnected.load());
     const auto log = logLines();
     EXPECT_EQ(count(log, "! Unknown Dispatch dwID 42"), 1u);
     EXPECT_EQ(count(log, "! Simulator name empty?"), 1u);

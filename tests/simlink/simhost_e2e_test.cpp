@@ -2,6 +2,7 @@
 // The user aircraft flies a path and is followed; an object is created, moved, configured
 // (lights, gear, flaps, throttle, engines) and removed, and the link outlives the stand-in's
 // going away; the stand-in's trace shows it all.
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/tcp_transport.h"
@@ -75,7 +76,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
 
     gf_initSimLink(5);
     gf_startSimClient();
-    ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, standInWait));
+    ASSERT_TRUE(waitUntil([] { return mainWindow.simConnected.load() && simRunning.load(); }, standInWait));
     UserAircraftState state;
     ASSERT_TRUE(waitUntil(
         [&] {

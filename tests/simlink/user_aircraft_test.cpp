@@ -2,6 +2,7 @@
 // clock, the per-second beat, the title, the wingspan from the ATC MODEL, and the stand.
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/wingspan_table.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "link_fixture.h"
@@ -143,10 +144,7 @@ TEST_F(UserAircraftTest, TitleIsCutTo48CharactersAndLoggedOnlyWhenItChanges) {
     dispatch(textReply(106, title));
     dispatch(textReply(106, ""));
     EXPECT_EQ(gf_userTitle(), std::string(48, 'T'));
-    {
-        std::lock_guard lock(simLinkDisplay.textMutex);
-        EXPECT_EQ(simLinkDisplay.userTitleText, std::string(48, 'T'));
-    }
+    EXPECT_EQ(gf_statusTextsCopy().userTitle, std::string(48, 'T'));
     const auto log = logLines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: " + std::string(48, 'T')),
               1);
@@ -181,7 +179,7 @@ TEST_P(UserWingspanTest, ComesFromTheTableTheTitleOrIsTheLargest) {
     dispatch(textReply(107, c.model));
     ASSERT_TRUE(gf_userHalfWingspan().has_value());
     EXPECT_DOUBLE_EQ(*gf_userHalfWingspan(), c.half);
-    EXPECT_EQ(simLinkDisplay.userAircraftLamp.load(), c.lamp);
+    EXPECT_EQ(mainWindow.userAircraftLamp.load(), c.lamp);
     EXPECT_EQ(shownNotice().empty(), !c.notice);
     const auto log = logLines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "          " + c.report), 1) << c.report;
@@ -233,8 +231,7 @@ TEST_F(UserAircraftTest, TheStandShowsWhileOnItAndIsHandedToTheWorkerWhenTheFlig
 
     dispatch(stateReply(47.50, 8.5555));
     EXPECT_EQ(gf_userStandName(), "");
-    std::lock_guard lock(simLinkDisplay.textMutex);
-    EXPECT_EQ(simLinkDisplay.userStandText, "");
+    EXPECT_EQ(gf_statusTextsCopy().userStand, "");
 }
 
 }  // namespace

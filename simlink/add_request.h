@@ -17,6 +17,9 @@ struct InitialPosition {
     std::uint32_t airspeed = 0;  // knots
 };
 
+// Ids above this are live aircraft (hexid); static aircraft are numbered 1 to 9999.
+inline constexpr std::int32_t staticIdLimit = 10000;
+
 struct AddRequest {
     InitialPosition initialPosition;
     std::string callsign;          // the simulator gets it as the tail number
