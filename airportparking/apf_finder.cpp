@@ -4,7 +4,6 @@
 #include "aircraftdata/airport_table.h"
 #include "airportparking/airport_file.h"
 #include "airportparking/parkpos_reader.h"
-#include "foundation/download.h"
 #include "foundation/log.h"
 
 #include <fmt/format.h>
@@ -72,10 +71,10 @@ std::string gf_archivedApfUrl(std::string_view base, std::string_view name) {
     return url;
 }
 
-std::string gf_downloadArchivedApf(std::string_view name, const fs::path& localPath) {
+std::string gf_downloadArchivedApf(std::string_view name, const fs::path& localPath, const DownloadLimits& limits) {
     const std::optional<std::string> base = gf_downloadSiteBase();
     const std::string address = base ? gf_archivedApfUrl(*base, name) : std::string(name);
-    if (base && Downloader().download(address, localPath, true)) return {};
+    if (base && Downloader(limits).download(address, localPath, true)) return {};
     // The downloader leaves no partial file: a failed transfer keeps the old one as it was.
     const std::string error = fmt::format("failed to download: '{}'", address);
     gf_logLine(error);

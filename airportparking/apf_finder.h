@@ -1,8 +1,10 @@
 // Which airport file serves an airport, and fetching archived files from the download site.
 #pragma once
 
+#include "foundation/download.h"
 #include "foundation/fixed_code.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +31,11 @@ bool gf_hasApf(const FixedCode<4>& icao);
 // and the name, with every character that a URL path does not carry plainly written as %XX.
 std::string gf_archivedApfUrl(std::string_view base, std::string_view name);
 
+// The largest archived file taken: far above the largest airport's, so a site that sends more
+// sends no parking file.
+inline constexpr std::int64_t archivedApfMaxBytes = std::int64_t{64} << 20;
+
 // Fetches the archived file of that name into the local path, replacing it only with a whole
-// transfer. Empty on success; else "failed to download: '<address>'" (logged).
-std::string gf_downloadArchivedApf(std::string_view name, const std::filesystem::path& localPath);
+// transfer within the limits. Empty on success; else "failed to download: '<address>'" (logged).
+std::string gf_downloadArchivedApf(std::string_view name, const std::filesystem::path& localPath,
+                                   const DownloadLimits& limits = {.maxBytes = archivedApfMaxBytes});

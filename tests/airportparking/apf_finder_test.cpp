@@ -94,4 +94,14 @@ TEST_F(ApfFinderTest, AFailedFetchKeepsTheOldFileAndSaysWhere) {
     EXPECT_THAT(logBody(), HasSubstr(expected + "\n"));
 }
 
+TEST_F(ApfFinderTest, AFileAboveTheSizeLimitIsNotTaken) {
+    write("site/P3D/archive/stock/EHAM.xml", std::string(2000, 'x'));
+    fs::create_directories("airports");
+    DownloadSite site(folder_.path() / "site");
+    const testing_support::ScopedEnv variable("TARNWICK_DOWNLOAD_SITE", site.base());
+    EXPECT_NE(gf_downloadArchivedApf("archive/stock/EHAM.xml", "airports/park_airport.xml", {.maxBytes = 1000}), "");
+    EXPECT_FALSE(fs::exists("airports/park_airport.xml"));
+    EXPECT_EQ(gf_downloadArchivedApf("archive/stock/EHAM.xml", "airports/park_airport.xml"), "");
+}
+
 }  // namespace
