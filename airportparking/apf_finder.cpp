@@ -5,6 +5,7 @@
 #include "airportparking/airport_file.h"
 #include "airportparking/parkpos_reader.h"
 #include "foundation/log.h"
+#include "foundation/windows_path.h"
 
 #include <fmt/format.h>
 
@@ -38,13 +39,12 @@ const ParkingPaths& gf_parkingPaths() {
 
 std::string gf_findApf(const FixedCode<4>& icao) {
     const ParkingPaths& paths = gf_parkingPaths();
+    // The users' own files go by Windows rules: "eham.xml" serves EHAM as well.
     for (const fs::path& folder : {paths.myThirdparty, paths.myOrbx}) {
-        const fs::path link = folder / gf_apfLinkFilePath(icao);
-        if (fs::exists(link)) {
-            if (const auto name = gf_readApfLink(link)) return *name;
+        if (const auto link = gf_findPathNoCase(folder, gf_apfLinkFilePath(icao).string())) {
+            if (const auto name = gf_readApfLink(*link)) return *name;
         }
-        const fs::path file = folder / gf_apfFilePath(icao);
-        if (fs::exists(file)) return file.generic_string();
+        if (const auto file = gf_findPathNoCase(folder, gf_apfFilePath(icao).string())) return file->generic_string();
     }
     if (lf_listedWithStands(icao)) return std::string(archivedStockPrefix) + gf_apfFileName(icao);
     return {};

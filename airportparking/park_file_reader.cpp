@@ -7,11 +7,13 @@
 #include "airportparking/park_file_hooks.h"
 #include "airportparking/park_settings.h"
 #include "airportparking/parkpos_reader.h"
+#include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/meta_info.h"
 #include "foundation/settings_buttons.h"
 #include "foundation/shell_state/window_display.h"
 #include "foundation/user_error.h"
+#include "foundation/windows_path.h"
 #include "foundation/xml_helpers.h"
 #include "platform/ui/window_layer.h"
 
@@ -52,12 +54,18 @@ void lf_readHeader(const pugi::xml_document& document, const std::string& name, 
 // of the learned file (empty when none was read).
 fs::path lf_mergeLearnedFile(const std::string& name, const ParkFileHeader& header, const FixedCode<4>& icao,
                              StandList& stands) {
-    const fs::path learned = gf_learnedApfPath(name, header.publisher);
-    if (learned.empty() || !fs::exists(learned)) {
+    const fs::path derived = gf_learnedApfPath(name, header.publisher);
+    // Found by Windows rules, as a file the user renamed would be there.
+    const fs::path learnedFolder = gf_fixedPaths().airports / "learned";
+    const std::optional<fs::path> found =
+        derived.empty() ? std::nullopt
+                        : gf_findPathNoCase(learnedFolder, derived.lexically_relative(learnedFolder).generic_string());
+    if (!found) {
         gf_logLineFlush("learned does not exist");
         gf_takeDefaultParkSettings(ParkQualityFactors, icao);
         return {};
     }
+    const fs::path learned = *found;
     const LearnedMerge merge = gf_readLearned(learned, header, stands);
     ParkFileHandmade = merge.handmade;
     ParkLearnedFileIncomplete = !merge.complete;

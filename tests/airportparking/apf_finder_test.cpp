@@ -39,6 +39,13 @@ TEST_F(ApfFinderTest, LooksInTheUsersFoldersBeforeTheArchive) {
     EXPECT_EQ(gf_findApf(eham), "archive/thirdparty/Aerosoft/EHAM.xml");
 }
 
+TEST_F(ApfFinderTest, TheUsersFilesAreFoundWhateverTheirCase) {
+    write("airports/my_ORBX/eham.xml", "<root/>");
+    EXPECT_EQ(gf_findApf(eham), "airports/my_ORBX/eham.xml");
+    write("airports/my_thirdparty/Eham.TXT", "archive/thirdparty/Aerosoft/EHAM.xml\n");
+    EXPECT_EQ(gf_findApf(eham), "archive/thirdparty/Aerosoft/EHAM.xml");
+}
+
 TEST_F(ApfFinderTest, ARefusedLinkPassesToTheNextSource) {
     write("airports/my_thirdparty/EHAM.txt", "archive/thirdparty/Aerosoft/EHAM.txt\n");
     write("airports/my_ORBX/EHAM.xml", "<root/>");

@@ -174,6 +174,15 @@ TEST_F(ParkFileReaderTest, AMissingAltitudeOrBadStandIdsReachTheCaller) {
     EXPECT_FALSE(ParkFileRead.load());
 }
 
+TEST_F(ParkFileReaderTest, TheLearnedFileIsFoundWhateverItsCase) {
+    write("airports/learned/thirdparty/aerosoft/eham.XML",
+          apfXml(parameterXml("airport_name", "Schiphol"), R"(<parkpos id="A2" radius_change="true" radius="70"/>)"));
+    EXPECT_EQ(readLocal(eham("", pairOfStands(50))), "");
+    EXPECT_TRUE(standTable.stands[1].radiusChanged);
+    EXPECT_THAT(logBody(),
+                HasSubstr("Read from learned airport file: 'airports/learned/thirdparty/aerosoft/eham.XML'"));
+}
+
 TEST_F(ParkFileReaderTest, AReadThatFailsAfterTheLearnedSettingsPutsTheUsersBack) {
     write("airports/learned/thirdparty/Aerosoft/EHAM.xml",
           apfXml(parameterXml("airport_name", "Schiphol") + parameterXml("RANGE", "10"), ""));
