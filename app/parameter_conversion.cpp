@@ -8,6 +8,7 @@
 #include "foundation/parameter_file.h"
 #include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/window_display.h"
 
 #include <fmt/format.h>
 
@@ -21,7 +22,8 @@ namespace {
 void lf_switchOn(BoolCheckParameter& scan) {
     scan.value = true;
     scan.save();
-    gf_refreshCheckBox(scan);
+    gf_showCheck(scan);
+    gf_repaintControlsBand();
 }
 
 // Both raise their file-system error for anything but a missing file.

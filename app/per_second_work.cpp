@@ -85,7 +85,7 @@ void lf_flushStatic() {
     if (initialOnly.value.load()) return;
     // For this run only: the user flushed the statics and wants no new ones.
     initialOnly.value.store(true);
-    gf_refreshCheckBox(initialOnly);
+    gf_showCheck(initialOnly);
 }
 
 void lf_keepLiveWithinMaximum() {

@@ -9,14 +9,15 @@
 #include "foundation/file_signature.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
-#include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/shell_state/message_line.h"
 #include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_file.h"
 #include "foundation/user_error.h"
 #include "foundation/version_data.h"
 #include "platform/shell/message_box.h"
+#include "platform/ui/window_layer.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -188,7 +189,9 @@ bool lf_downloadDataFile(std::string_view fileName, const DownloadLimits& limits
 void lf_switchScanOn(BoolCheckParameter& scan) {
     scan.value = true;
     scan.save();
-    gf_refreshCheckBox(scan);
+    const ui::WindowHandle window = ui::gf_mainWindow();
+    ui::gf_setCheck(ui::gf_controlById(window, scan.controlId), true);
+    gf_repaintControlsBand();
 }
 
 bool lf_takeAction(const DataKey& data, const DownloadLimits& limits) {

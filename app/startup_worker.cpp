@@ -9,6 +9,8 @@
 #include "aircraftdata/scan_reports.h"
 #include "aircraftdata/scan_tasks.h"
 #include "airportparking/addon_airport_scan.h"
+#include "airportparking/park_file_hooks.h"
+#include "app/auto_range.h"
 #include "app/controls.h"
 #include "app/edit_fields.h"
 #include "app/detached_threads.h"
@@ -50,6 +52,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -112,8 +115,19 @@ void lf_applyStoredDestination() {
         gf_setDestination(code.toString(), airport->lat, airport->lon);
 }
 
+// What the libraries below reach of the shell, once per process.
+void lf_installShellHooks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ParkFileHooks hooks = gf_parkFileHooks();
+        hooks.applyAutoRange = gf_applyAutoRange;
+        gf_setParkFileHooks(std::move(hooks));
+    });
+}
+
 // The steps from the program-folder check to the end of the main loop; the closing follows.
 void lf_runSteps(const WaitClock& clock, const PassProbe& probe) {
+    lf_installShellHooks();
     lf_requireProgramFolder();
     if (!gf_readInitialData()) return;
     lf_removeDecryptedLeftovers();

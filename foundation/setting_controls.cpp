@@ -80,24 +80,6 @@ void gf_refreshIntControl(const IntComboParameter& setting) {
 
 void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(setting.controlId, setting.value.load()); }
 
-void gf_refreshCheckBox(const BoolCheckParameter& setting) {
-    const ui::WindowHandle main = ui::gf_mainWindow();
-    if (main == nullptr) return;
-    ui::gf_setCheck(ui::gf_controlById(main, setting.controlId), setting.value.load());
-    gf_repaintControlsBand();
-}
-
-void gf_setRange(std::int32_t range) {
-    IntComboParameter& setting = settings::RANGE;
-    setting.value.store(gf_clamp<std::int32_t>(setting, range));
-    const ui::WindowHandle main = ui::gf_mainWindow();
-    if (main == nullptr) return;
-    const ui::WindowHandle combo = ui::gf_controlById(main, setting.controlId);
-    const auto index = gf_choiceIndex(setting, setting.value.load());
-    ui::gf_comboSelect(combo, index ? static_cast<int>(*index) : -1);
-    gf_repaintControlsBand();
-}
-
 // The parking controls are created with the window's controls; until then there is nothing
 // to disable.
 void gf_disableParkingControls() {}

@@ -32,13 +32,6 @@ void gf_selectMaxFit();
 // a missing control or a text that does not convert is logged.
 void gf_refreshIntControl(const IntComboParameter& setting);
 void gf_refreshEditControl(const StringEditParameter& setting);
-// Sets the check box's mark to the switch's value and repaints the controls band; nothing while
-// there is no main window.
-void gf_refreshCheckBox(const BoolCheckParameter& setting);
-
-// RANGE := the range clamped to its first and last choice, shown in its combo box; the range in
-// nautical miles and metres follow RANGE.
-void gf_setRange(std::int32_t range);
 
 // Greys out the static-parking controls while a parking calculation is pending.
 void gf_disableParkingControls();
