@@ -61,6 +61,16 @@ using testing_support::RouteOptions;
 inline const LatLon airport{52.3086, 4.7639};
 inline constexpr double fieldElevationFt = 500.0;
 inline const LatLon userStand{52.3080, 4.7620};
+inline constexpr double feetPerNm = 1852.0 / 0.3048;
+inline constexpr double runwayHeadingDeg = 60.0;
+// The threshold of runway 06, 1 NM south-west of the airport's reference point.
+inline const LatLon runwayThreshold = gf_destinationPoint(airport, 240.0 * degreesToRadians, 1.0 * feetPerNm);
+// A point on runway 06's centre line, `nm` beyond its threshold (before it when negative).
+inline LatLon onRunwayLine(double nm) {
+    return gf_destinationPoint(runwayThreshold,
+                               (nm >= 0.0 ? runwayHeadingDeg : runwayHeadingDeg + 180.0) * degreesToRadians,
+                               std::fabs(nm) * feetPerNm);
+}
 
 // A dbase of a few types: B738 and A320 large, B744 heavy, C172 light, EC35 rotorcraft.
 inline dbase_testing::DbaseXml engineDbase() {
