@@ -114,6 +114,7 @@ protected:
         userState.latitude = userStand.lat;
         userState.longitude = userStand.lon;
         userOnGround.store(true);
+        realTrafficOnThisPc.store(false);
     }
     ~EngineUnitTest() override {
         gf_resetTraffic();
@@ -123,6 +124,7 @@ protected:
         gf_resetRunControl();
         gf_resetSettings();
         userState = {};
+        realTrafficOnThisPc.store(true);
         gf_resetDataFolder();
     }
 
