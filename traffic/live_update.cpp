@@ -33,6 +33,8 @@ constexpr std::int32_t ticksPerMinute = 6000;
 constexpr std::int32_t ticksPerSecond = 100;
 constexpr std::int32_t parkedExtensionSeconds = 604800;  // a week
 constexpr double feetPerNm = 1852.0 / 0.3048;
+// How much faster than its own speed an aircraft may fly to keep to its reports' times.
+constexpr double catchUpLimit = 1.4;
 // More rounds than any stream of stationary air points needs: past it the aircraft is stuck.
 constexpr int segmentSearchLimit = 256;
 
@@ -90,6 +92,10 @@ void lf_airTiming(LiveAircraft& ac) {
     if (ac.extensionBudget <= 0)
         due = std::clamp<std::int64_t>(due, std::int64_t(s.dueTick) - ac.earlyWindow,
                                        std::int64_t(s.dueTick) + ac.lateWindow);
+    // A point far off the track (a jump in the reports) is not chased at several times the
+    // aircraft's speed to keep to the report's time: it arrives later instead.
+    const auto fastest = static_cast<std::int64_t>(std::ceil(static_cast<double>(ticks) / catchUpLimit));
+    due = std::max(due, tick + std::max<std::int64_t>(fastest, minSegmentTicks));
     s.dueTick = lf_tickValue(std::max(due, tick));
 }
 

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrivalTimingTest,
                                            TimingCase{"LateWindowCapsASlowArrival", 30.0, 1500, 0, 2500},
                                            TimingCase{"EarlyWindowCapsAFastArrival", 5.0, 3000, 0, 2000},
                                            TimingCase{"ExtendingIgnoresTheWindows", 30.0, 1500, 3, 3000},
-                                           TimingCase{"OverdueIsNotPlannedInThePast", 30.0, -2000, 0, 0}));
+                                           TimingCase{"FarPointIsNotChasedAtSeveralTimesTheSpeed", 60.0, 1000, 0, 4286},
+                                           TimingCase{"OverduePointIsNotChasedEither", 30.0, -2000, 0, 2143}));
 
 class LiveUpdateTest : public EngineUnitTest {
 protected:
