@@ -28,6 +28,7 @@
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "tools/simhost/inprocess_sim.h"
+#include "traffic/aircraft_states.h"
 #include "traffic/flight_plans.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
@@ -39,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,6 +197,8 @@ protected:
         setUser(userStand, true, 0.0);
     }
     ~EngineTest() override {
+        if (sim) sim->finish();
+        writePlotInputs();
         closeSim();
         simconnect::gf_resetConnector();
         gf_setSimMessagePoster(nullptr);
@@ -363,6 +368,37 @@ protected:
     double groundFt = fieldElevationFt;
 
 private:
+    // With TARNWICK_PLOT_DIR set, the trace, the raw lines and the flight states of the test go to
+    // a folder of their own there, for tarnwick-traceplot.
+    void writePlotInputs() const {
+        const char* root = std::getenv("TARNWICK_PLOT_DIR");
+        if (root == nullptr || !sim) return;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = fmt::format("{}.{}", test->test_suite_name(), test->name());
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::filesystem::path dir = std::filesystem::path(root) / name;
+        std::filesystem::create_directories(dir);
+        testing_support::writeFile(dir / "trace.jsonl", trace.str());
+        std::string feed;
+        for (const RouteLine& line : raw_) feed += fmt::format("{:.2f} {}\n", line.offset, line.text);
+        testing_support::writeFile(dir / "traffic.rtf", feed);
+        std::string states;
+        for (const auto& [hexid, samples] : history_) {
+            const auto callsign = callsigns_.find(hexid);
+            if (callsign == callsigns_.end()) continue;
+            std::string last;
+            for (const Sample& s : samples) {
+                std::string state = gf_flightStateName(s.flightState) + "/" + gf_simStateName(s.simState);
+                if (s.flareStage > 0) state += fmt::format(" flare {}", s.flareStage);
+                if (state == last) continue;
+                last = state;
+                states += fmt::format("{{\"t\": {:.2f}, \"atcId\": \"{}\", \"state\": \"{}\"}}\n", s.tick / 100.0,
+                                      callsign->second, state);
+            }
+        }
+        testing_support::writeFile(dir / "states.jsonl", states);
+    }
+
     void violation(std::string text) {
         if (violations.size() < 20) violations.push_back(std::move(text));
     }
@@ -375,6 +411,7 @@ private:
                           ac.flareStage, ac.onGround,      ac.approach,       ac.takeOffPhase, ac.throttleIndex,
                           ac.flapsIndex, ac.stream.size(), ac.extensionBudget};
             history_[hexid].push_back(sample);
+            callsigns_[hexid] = ac.identity.callsign;
             if (ac.stream.size() > 200) violation(fmt::format("{} stream of {} points", hexid, ac.stream.size()));
             if (ac.simState != SimState::active) {
                 lastPose_.erase(hexid);
@@ -453,6 +490,7 @@ private:
     double userAltitude_ = 0.0;
     std::map<std::uint32_t, LastPose> lastPose_;
     std::map<std::uint32_t, std::vector<Sample>> history_;
+    std::map<std::uint32_t, std::string> callsigns_;
 };
 
 }  // namespace engine_testing
