@@ -243,10 +243,10 @@ protected:
                                             90.0, userOnGround.load()}};
         if (userOnGround.load()) scenario.groundAltitudeFt = groundFt;
         scenario.groundAltitudeFt = groundFt;
-        sim.emplace(std::move(scenario), &trace);
         // The simulator numbers its AI objects far above the user aircraft; the engine refuses
-        // the ids up to 2 that the stand-in would start with.
-        sim->inspect([](simhost::SimWorld& world) { world.nextObjectId = firstAiObjectId; });
+        // ids up to 2.
+        scenario.firstAiObjectId = firstAiObjectId;
+        sim.emplace(std::move(scenario), &trace);
         simconnect::Connector inner = sim->connector();
         std::shared_ptr<CallJournal> shared = journal;
         simconnect::gf_setConnector([inner, shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {

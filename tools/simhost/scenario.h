@@ -51,6 +51,7 @@ struct Scenario {
     std::vector<std::string> refusedTitles;  // creation fails with exception 22
     std::size_t tailNumberLimit = 0;         // ATC ID keeps this many characters; 0: all
     std::size_t objectLimit = 1000;          // AI objects at once; 0: no limit
+    std::uint32_t firstAiObjectId = 2;       // the id of the first AI object; the user aircraft is 1
     double staticCgFt = 7.5;
     double staticPitchRad = 0.01;
     std::vector<ScriptEvent> events;  // sorted by time
@@ -58,7 +59,7 @@ struct Scenario {
 
 // Keys (all optional): title, atcModel, atcId, groundAltitudeFt, lightStates, zuluStart
 // ("YYYY-MM-DDTHH:MM:SSZ"), startsAt, running, version, refusedTitles, tailNumberLimit,
-// objectLimit, staticCgFt, staticPitchRad, parked {lat, lon, headingDeg, altitudeFt},
+// objectLimit, firstAiObjectId, staticCgFt, staticPitchRad, parked {lat, lon, headingDeg, altitudeFt},
 // path [{t, lat, lon, altitudeFt, headingDeg, onGround}], events [{at, kind: pause | unpause |
 // flightLoaded (form: event | filename, file) | jump (lat, lon, headingDeg, altitudeFt,
 // positionChanged) | quit}]. Throws std::runtime_error naming the bad key.
