@@ -146,4 +146,18 @@ TEST_F(BirthTest, GhostsGiveWayToTheirFlight) {
     EXPECT_TRUE(other.erase);
 }
 
+TEST_F(BirthTest, AircraftCreatedParkedOverAStaticRemovesItWithAUtf8Line) {
+    AiAircraft parked(performanceOf(17, AircraftCategory::Large, "KLM17*"), 4, StandPlace{}, false);
+    parked.simState = SimState::active;
+    parked.objectId = 700;
+    staticAircraftList.push_back(parked);
+    LiveAircraft& ac = addLive(newcomer, {pointAt(airport, 0, 0, 1000)});
+    ac.flightState = FlightState::parked;
+    ac.standId = 4;
+    gf_startParked(ac);
+    EXPECT_TRUE(ac.onGround);
+    EXPECT_EQ(staticAircraftList[0].simState, SimState::removingfromsim);
+    EXPECT_NE(logBody().find("parks over static KLM17* \xE2\x80\x94 static will be removed"), std::string::npos);
+}
+
 }  // namespace

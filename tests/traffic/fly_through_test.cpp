@@ -60,4 +60,17 @@ TEST_F(FlyThroughTest, CruiserWhoseReportsStopBeyondRangeGoesAtOnce) {
     EXPECT_EQ(violations, std::vector<std::string>{});
 }
 
+TEST_F(FlyThroughTest, RefusedTitleDropsTheAircraftAndTheNextOneTakesAnotherLivery) {
+    simhost::Scenario scenario;
+    scenario.refusedTitles = {installedTitles.front()};
+    startSim(scenario);
+    schedule(cruise(30.0));
+    const std::uint32_t hexid = RouteAircraft{}.hexid;
+    ASSERT_TRUE(runUntil([&] { return live(hexid) && live(hexid)->simState == SimState::active; }, 12000));
+    EXPECT_EQ(live(hexid)->liveryTitle, installedTitles[1]);
+    EXPECT_TRUE(gf_liveryFailed(installedTitles.front()));
+    ASSERT_EQ(simObjects().size(), 1u);
+    EXPECT_EQ(violations, std::vector<std::string>{});
+}
+
 }  // namespace
