@@ -3,9 +3,9 @@
 #include "aircraftdata/livery_matching.h"
 
 #include "aircraftdata/code_pools.h"
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/user_error.h"
 
 #include <fmt/format.h>

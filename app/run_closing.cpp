@@ -3,24 +3,22 @@
 
 #include "aircraftdata/livery_matching.h"
 #include "airportparking/addon_airport_scan.h"
-#include "app/check_boxes.h"
-#include "app/command_line.h"
 #include "app/main_loop.h"
-#include "app/main_window.h"
-#include "app/message_line.h"
 #include "app/resources.h"
 #include "app/run_control.h"
 #include "app/startup_worker.h"
-#include "app/traffic_clock_switch.h"
-#include "app/window_messages.h"
-#include "app/worker_requests.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/shell_state/window_messages.h"
+#include "foundation/shell_state/worker_requests.h"
 #include "foundation/text_helpers.h"
+#include "foundation/traffic_time.h"
 #include "platform/ui/window_layer.h"
 #include "realtraffic/tcp_server.h"
 #include "realtraffic/traffic_reader.h"
-#include "realtraffic/traffic_time.h"
 #include "realtraffic/udp_receiver.h"
 #include "simlink/connection_thread.h"
 #include "traffic/flight_plans.h"
@@ -94,7 +92,7 @@ bool lf_prepareRestart(ExitReason reason, const WaitClock& clock) {
         lf_switchOffAndSave(settings::SCAN_LIVERIES);
         lf_switchOffAndSave(settings::SCAN_AIRPORTS);
     }
-    if (lf_restartCountdown(clock) && lf_resetRun()) return true;
+    if (gf_restartCountdown(clock) && gf_resetRun()) return true;
     isRestart.store(false);
     gf_logLine("Restart cancelled: the window was closed");
     return false;
@@ -102,7 +100,7 @@ bool lf_prepareRestart(ExitReason reason, const WaitClock& clock) {
 
 }  // namespace
 
-void lf_productionExit() {
+void gf_productionExit() {
     if (!productionMode.load()) return;
     try {
         gf_logLineFlush("production");
@@ -114,7 +112,7 @@ void lf_productionExit() {
     }
 }
 
-void lf_closingDown(const WaitClock& clock) {
+void gf_closingDown(const WaitClock& clock) {
     const ExitReason reason = gf_stopSnapshot().reason;
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
     lf_stopRunThreads(clock);
@@ -137,7 +135,7 @@ void lf_closingDown(const WaitClock& clock) {
     gf_flushLog();
 }
 
-bool lf_restartCountdown(const WaitClock& clock) {
+bool gf_restartCountdown(const WaitClock& clock) {
     const std::int32_t delay = gf_stopSnapshot().restartDelaySeconds;
     if (delay > 0) {
         gf_logLine(fmt::format("Restarting after {} seconds", delay));
@@ -154,12 +152,12 @@ bool lf_restartCountdown(const WaitClock& clock) {
     return !programClosing.load();
 }
 
-bool lf_resetRun() {
+bool gf_resetRun() {
     // Its lists and flags are reset below, which is only safe once the thread has gone.
     gf_requestSimClientStop();
     if (!gf_waitForSimClientEnd(simClientEndBound))
         gf_logError(
-            fmt::format("lf_resetRun: the SimClient thread did not end within {} seconds", simClientEndBound.count()));
+            fmt::format("gf_resetRun: the SimClient thread did not end within {} seconds", simClientEndBound.count()));
 
     gf_resetReaders();
     trafficTime.store(0.0);

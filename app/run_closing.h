@@ -2,7 +2,7 @@
 // restart countdown and the reset of the run state. Every wait goes through the given clock.
 #pragma once
 
-#include "app/wait_clock.h"
+#include "foundation/wait_clock.h"
 
 #include <chrono>
 
@@ -11,16 +11,16 @@ inline constexpr std::chrono::seconds simClientEndBound{5};
 
 // In production mode: logs "production", sets exit code 0 and makes the closing request; exit
 // code 1 when that fails. Nothing otherwise.
-void lf_productionExit();
+void gf_productionExit();
 
 // Shuts the run's threads down, gives up the run's state and then, by the stop reason, restarts
 // (posts WM_APP_START_RUN), waits for the user, or ends the program (posts WM_APP_END_PROGRAM).
-void lf_closingDown(const WaitClock& clock);
+void gf_closingDown(const WaitClock& clock);
 
 // Counts the restart delay down in the message line, once a second. Returns early, with false,
 // when the window is closed meanwhile.
-bool lf_restartCountdown(const WaitClock& clock);
+bool gf_restartCountdown(const WaitClock& clock);
 
 // Sets every run variable back to its state at program start, after the connection thread of the
 // ended run has stopped. Returns false when the window was closed while the run was reset.
-bool lf_resetRun();
+bool gf_resetRun();

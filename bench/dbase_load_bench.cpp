@@ -7,6 +7,7 @@
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/wingspan_table.h"
+#include "bench/display_reporter.h"
 #include "foundation/log.h"
 #include "tools/datakit/secret_stream.h"
 
@@ -155,15 +156,14 @@ BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetition
 
 // Keeps the median of each benchmark's repetitions for the ratio line, which other work on the
 // machine moves less than a single run or the fastest one.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CollectingDisplayReporter {
 public:
     std::map<std::string, std::vector<double>> samples;
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void collect(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration)
                 samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         }
-        ConsoleReporter::ReportRuns(runs);
     }
     double median(const std::string& name) const {
         const auto found = samples.find(name);

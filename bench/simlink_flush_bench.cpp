@@ -1,8 +1,10 @@
-// The per-frame flush of 512 position commands: through the in-process transport against one
-// 30-per-second frame, and over TCP to tarnwick-simhost with 512 objects moved every frame for
-// 10 s, counting the frames the stand-in received in full.
-#include "app/message_line.h"
-#include "app/run_control.h"
+// The per-frame flush at the engine's full load, 768 objects of which 512 are live and moved
+// every frame and 256 are static (they get no positions): through the in-process transport
+// against one 30-per-second frame, and over TCP to tarnwick-simhost for 10 s, counting the
+// frames in which the stand-in received every live object's move.
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/tcp_transport.h"
@@ -29,16 +31,20 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int objectCount = 512;
+constexpr int liveCount = 512;
+constexpr int staticCount = 256;
+constexpr int objectCount = liveCount + staticCount;
 constexpr double frameSeconds = 1.0 / 30.0;
 
 double flushSeconds = -1.0;
 double framesRatio = -1.0;
 std::string simhostPath;
 
+// The live objects' moves; the stand-in numbers its objects from 2 in creation order, the live
+// ones first.
 std::vector<PositionCommand> lf_commands(std::uint32_t firstId, int step) {
-    std::vector<PositionCommand> commands(objectCount);
-    for (int i = 0; i < objectCount; ++i) {
+    std::vector<PositionCommand> commands(liveCount);
+    for (int i = 0; i < liveCount; ++i) {
         commands[i].objectId = firstId + static_cast<std::uint32_t>(i);
         commands[i].position.latitude = 47.40 + i * 0.0002 + step * 0.00001;
         commands[i].position.longitude = 8.55;
@@ -47,7 +53,19 @@ std::vector<PositionCommand> lf_commands(std::uint32_t firstId, int step) {
     return commands;
 }
 
-void BM_Flush512InProcess(benchmark::State& state) {
+// The creation block of object i: live ones in the air, static ones parked on the ground.
+AddRequest lf_creation(int i) {
+    AddRequest request;
+    const bool live = i < liveCount;
+    request.id = live ? 0x400000 + static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i - liveCount + 1);
+    request.callsign = live ? fmt::format("BN{}", i) : fmt::format("ST{}*", i - liveCount + 1);
+    request.liveryTitle = "Bench Livery";
+    request.initialPosition = {47.40 + i * 0.0002, 8.55, live ? 3000.0 : 0.0, 0.0, 0.0, 0.0, live ? 0u : 1u,
+                               live ? 250u : 0u};
+    return request;
+}
+
+void BM_Flush768InProcess(benchmark::State& state) {
     simhost::InProcessSim sim;
     simconnect::gf_setConnector(sim.connector());
     simconnect::Handle handle;
@@ -56,9 +74,13 @@ void BM_Flush512InProcess(benchmark::State& state) {
         return;
     }
     gf_defineSimData(handle);
-    simconnect::InitPosition position{47.4, 8.55, 3000.0, 0.0, 0.0, 0.0, 0, 250};
-    for (int i = 0; i < objectCount; ++i)
-        simconnect::AICreateNonATCAircraft(handle, "Bench Livery", fmt::format("B{}", i), position, 104);
+    for (int i = 0; i < objectCount; ++i) {
+        const AddRequest request = lf_creation(i);
+        const InitialPosition& at = request.initialPosition;
+        simconnect::AICreateNonATCAircraft(
+            handle, request.liveryTitle, request.callsign,
+            {at.latitude, at.longitude, at.altitude, at.pitch, at.bank, at.heading, at.onGround, at.airspeed}, 104);
+    }
     {
         std::lock_guard lock(simCommandMutex);
         simHandle = handle;
@@ -85,9 +107,10 @@ void BM_Flush512InProcess(benchmark::State& state) {
     simconnect::Close(handle);
     simconnect::gf_resetConnector();
 }
-BENCHMARK(BM_Flush512InProcess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Flush768InProcess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Frames per second the stand-in saw 512 position sets in, from its once-a-second trace lines.
+// Frames per second the stand-in saw every live object's position set in, from its once-a-second
+// trace lines.
 double worstSecond = 0.0;
 
 // The mean; the worst second goes to worstSecond (a growing backlog shows as falling seconds).
@@ -98,7 +121,7 @@ double lf_framesFromTrace(const fs::path& trace, double from, double to) {
         const auto json = nlohmann::json::parse(line, nullptr, false);
         if (json.is_discarded() || json.value("type", "") != "setData") continue;
         const double t = json.at("t");
-        if (t > from && t <= to) perSecond.push_back(json.at("count").get<double>() / objectCount);
+        if (t > from && t <= to) perSecond.push_back(json.at("count").get<double>() / liveCount);
     }
     if (perSecond.empty()) return 0.0;
     double sum = 0.0;
@@ -110,7 +133,7 @@ double lf_framesFromTrace(const fs::path& trace, double from, double to) {
     return sum / static_cast<double>(perSecond.size());
 }
 
-void BM_SimhostFrames512OverTcp(benchmark::State& state) {
+void BM_SimhostFrames768OverTcp(benchmark::State& state) {
     const fs::path dir =
         fs::temp_directory_path() / fmt::format("tarnwick_bench_{}", Clock::now().time_since_epoch().count());
     fs::create_directories(dir);
@@ -134,14 +157,16 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     }
     std::uint16_t port = 0;
     std::ifstream(portFile) >> port;
-    simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
+    simconnect::gf_setConnector([port](std::string_view name, const simconnect::OpenCancelled& cancelled) {
+        return simconnect::gf_openTcpTransport(port, name, cancelled);
+    });
     gf_resetRunControl();
     gf_resetSimLink();
     gf_initSimLink(5);
     gf_startSimClient();
     UserAircraftState user;
     // As the run does: no request before the simulation runs.
-    waitFor([] { return simLinkDisplay.simConnected.load() && simRunning.load(); });
+    waitFor([] { return mainWindow.simConnected.load() && simRunning.load(); });
     if (!waitFor([&] {
             gf_requestUserPosition(user);
             return userObjectId.load() != 0;
@@ -149,14 +174,7 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
         std::lock_guard lock(messageLine.mutex);
         fmt::print("no user aircraft from the stand-in on port {}: {}\n", port, messageLine.line.error);
     }
-    for (int i = 0; i < objectCount; ++i) {
-        AddRequest request;
-        request.id = 0x400000 + static_cast<std::uint32_t>(i);
-        request.callsign = fmt::format("BN{}", i);
-        request.liveryTitle = "Bench Livery";
-        request.initialPosition = {47.40 + i * 0.0002, 8.55, 3000.0, 0.0, 0.0, 0.0, 0, 250};
-        gf_queueAiCreation(request);
-    }
+    for (int i = 0; i < objectCount; ++i) gf_queueAiCreation(lf_creation(i));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The stand-in numbers its objects from 2 in creation order.
     double measureFrom = 0.0, measureTo = 0.0;
@@ -206,7 +224,7 @@ void BM_SimhostFrames512OverTcp(benchmark::State& state) {
     gf_resetSimLink();
     gf_resetRunControl();
 }
-BENCHMARK(BM_SimhostFrames512OverTcp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SimhostFrames768OverTcp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -220,7 +238,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (flushSeconds >= 0.0) fmt::print("RATIO flush_512_vs_frame {:.4f} <= 0.03\n", flushSeconds / frameSeconds);
-    if (framesRatio >= 0.0) fmt::print("RATIO simhost_frames_vs_30fps {:.3f} >= 0.966\n", framesRatio);
+    if (flushSeconds >= 0.0) fmt::print("RATIO flush_768_vs_frame {:.4f} <= 0.03\n", flushSeconds / frameSeconds);
+    if (framesRatio >= 0.0) fmt::print("RATIO simhost_frames_768_vs_30fps {:.3f} >= 0.966\n", framesRatio);
     return 0;
 }

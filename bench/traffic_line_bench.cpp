@@ -1,10 +1,11 @@
 // Traffic line parsing against the floor of only splitting the same lines at commas, and a
 // burst of 2,000 datagrams in one second through the Traffic Reader on loopback.
+#include "bench/display_reporter.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/net/udp_socket.h"
+#include "realtraffic/park_airport_place.h"
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/udp_receiver.h"
-#include "traffic/park_airports.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -127,10 +128,9 @@ void BM_TrafficBurstReceived(benchmark::State& state) {
 BENCHMARK(BM_TrafficBurstReceived)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's time per item and counters so that the goals can be printed as ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CollectingDisplayReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+    void collect(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto items = run.counters.find("items_per_second");
             if (items != run.counters.end() && items->second.value > 0)

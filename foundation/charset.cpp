@@ -1,7 +1,7 @@
 // Charset detection and reading a file's lines by its charset.
 #include "foundation/charset.h"
 
-#include "app/message_line.h"
+#include "foundation/shell_state/message_line.h"
 #include "foundation/text_conversion.h"
 #include "foundation/text_file.h"
 

@@ -32,6 +32,9 @@ struct DownloadLimits {
     // Given up when slower than this many bytes a second for lowSpeedTime (whole seconds).
     long lowSpeedBytesPerSecond = 64;
     std::chrono::seconds lowSpeedTime{30};
+    // A transfer that would bring more bytes than this fails (0: no bound), whether the answer
+    // states its size or not.
+    std::int64_t maxBytes = 0;
 };
 
 // Owns one libcurl easy handle; one per task, never shared between threads.
@@ -43,7 +46,8 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     // Fetches the URL into "<target>.part" and renames that over the target only when the whole
-    // transfer succeeded; otherwise the part file is removed and an older target stays as it was.
+    // transfer succeeded with the status 200; otherwise (redirects included, which are not
+    // followed) the part file is removed and an older target stays as it was.
     // binary false writes every line feed as CR LF. Aborted when a stop is requested or the
     // program closes. Failures are logged and give false; nothing is raised.
     bool download(const std::string& url, const std::filesystem::path& targetPath, bool binary);
@@ -55,4 +59,4 @@ private:
 
 // Downloads the site's file of that name for the running major version, in binary mode.
 // Logs "Downloaded '{}' to '{}'" or the error line "Downloading '{}' failed !".
-bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& targetPath);
+bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& targetPath, DownloadLimits limits = {});

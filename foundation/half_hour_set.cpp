@@ -31,25 +31,36 @@ std::vector<std::string_view> lf_split(std::string_view text, char separator) {
     return parts;
 }
 
-// The leading number of a trimmed part, characters after it ignored; logged when it is no slot.
-std::optional<int> lf_slotNumber(std::string_view part, std::string_view whole) {
-    const std::string_view trimmed = lf_trim(part);
+// The leading number of a trimmed part, characters after it ignored; nothing when it is no slot.
+std::optional<int> lf_slotNumber(std::string_view trimmed) {
     int value = -1;
     const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (error == std::errc() && value >= 0 && value <= 47) return value;
-    gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole));
     return std::nullopt;
+}
+
+// The slot of one part of the whole text. A text names only its first bad part: the text is in
+// the line already, and one line per bad part would write the whole text over and over.
+std::optional<int> lf_slot(std::string_view part, std::string_view whole, bool& badPartLogged) {
+    const std::string_view trimmed = lf_trim(part);
+    const auto number = lf_slotNumber(trimmed);
+    if (!number && !badPartLogged) {
+        badPartLogged = true;
+        gf_logError(fmt::format("{} invalid hour '{}' in {}", caller, trimmed, whole));
+    }
+    return number;
 }
 
 HalfHourSet lf_range(std::string_view text) {
     std::vector<int> numbers;
     bool anyInvalid = false;
+    bool badPartLogged = false;
     for (const std::string_view part : lf_split(text, ':')) {
         if (numbers.size() >= 2) {
             gf_logError(fmt::format("{} more than one colon char in: {}", caller, text));
             return {};
         }
-        if (const auto number = lf_slotNumber(part, text))
+        if (const auto number = lf_slot(part, text, badPartLogged))
             numbers.push_back(*number);
         else
             anyInvalid = true;
@@ -68,8 +79,9 @@ HalfHourSet lf_range(std::string_view text) {
 
 HalfHourSet lf_list(std::string_view text) {
     HalfHourSet set;
+    bool badPartLogged = false;
     for (const std::string_view part : lf_split(text, ','))
-        if (const auto number = lf_slotNumber(part, text)) set.set(static_cast<std::size_t>(*number));
+        if (const auto number = lf_slot(part, text, badPartLogged)) set.set(static_cast<std::size_t>(*number));
     return set;
 }
 

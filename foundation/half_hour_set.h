@@ -9,8 +9,8 @@
 // Bit k is half-hour slot k (0 to 47) of a day.
 using HalfHourSet = std::bitset<48>;
 
-// "3:5" (a range) or "3,5,9" (a list). Never throws: bad parts are logged as error lines; a
-// bad range gives the empty set, a bad list part is skipped.
+// "3:5" (a range) or "3,5,9" (a list). Never throws: a bad text is logged as one error line
+// naming its first bad part; a bad range gives the empty set, a bad list part is skipped.
 HalfHourSet gf_hours2bitset(std::string_view text);
 
 // "3,4,5,20"; nothing for the empty set.

@@ -1,8 +1,9 @@
 // "Log.txt": one stream under one mutex, opened with three saved generations.
 #include "foundation/log.h"
 
-#include "app/run_control.h"
 #include "foundation/file_generations.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/time_texts.h"
 #include "foundation/version_data.h"
 
@@ -38,6 +39,9 @@ void lf_write(const std::string& line, bool flush) {
     LogState& state = lf_state();
     std::lock_guard lock(state.mutex);
     if (!state.stream.is_open()) return;
+    // A failed write (a full disk) leaves the stream failed; without clearing it no later line
+    // would be tried once space is back. What the buffer still holds is written then.
+    if (!state.stream.good()) state.stream.clear();
     state.stream.write(line.data(), static_cast<std::streamsize>(line.size()));
     if (flush) state.stream.flush();
 }
@@ -65,6 +69,8 @@ void gf_openLogIn(const std::filesystem::path& folder) {
         state.stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!state.stream.is_open()) throw std::runtime_error("Failed to write file " + path.string());
     }
+    // The message line lies below the log and writes its lines through it from now on.
+    gf_setMessageLineLog(&gf_logLine);
     gf_logLine(fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(gf_systemClockSeconds()), "Tarnwick_P3D",
                            g_programVersion.toString(), "Prepar3D v5/v6"));
 }
@@ -86,7 +92,9 @@ void gf_logIndented(std::string_view text) { lf_write(lf_line("          ", text
 void gf_flushLog() {
     LogState& state = lf_state();
     std::lock_guard lock(state.mutex);
-    if (state.stream.is_open()) state.stream.flush();
+    if (!state.stream.is_open()) return;
+    if (!state.stream.good()) state.stream.clear();
+    state.stream.flush();
 }
 
 void gf_logLineUnlessStopping(std::string_view text) {

@@ -1,10 +1,9 @@
 // Reading and writing "parameters.xml", and the per-setting read, write, log and save members.
 #include "foundation/parameter_file.h"
 
-#include "app/controls.h"
-#include "app/parameter_conversion.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
+#include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/text_conversion.h"
 #include "foundation/version_data.h"
@@ -103,10 +102,26 @@ std::string lf_text(bool value) { return value ? "true" : "false"; }
 std::string lf_text(std::int32_t value) { return std::to_string(value); }
 const std::string& lf_text(const std::string& value) { return value; }
 
+// Root, parameters and parameter, and room for what unknown entries nest below them. Every
+// level costs two more blanks of indent on each of its lines when the file is saved, so content
+// nested thousands deep would come back hundreds of times its size on every save.
+constexpr int keptLevels = 8;
+
+// Set when a save failed, so the file lacks values that memory holds; the next save that
+// succeeds writes them all. Guarded by settingsMutex.
+bool saveOwed = false;
+
 // Loads the file; a file that exists but does not load is reported, a missing one is not.
+// Content nested deeper than keptLevels is dropped (logged).
 bool lf_load(pugi::xml_document& document, const fs::path& path) {
     const pugi::xml_parse_result result = document.load_file(path.c_str());
-    if (result) return true;
+    if (result) {
+        if (gf_cutDeeperThan(document, keptLevels)) {
+            gf_logError(
+                fmt::format("{}: content nested deeper than {} levels is dropped", lf_pathText(path), keptLevels));
+        }
+        return true;
+    }
     std::error_code error;
     if (result.status != pugi::status_file_not_found || fs::exists(path, error)) {
         gf_logError(fmt::format("{} could not be read: {} (offset {})", lf_pathText(path), result.description(),
@@ -115,13 +130,43 @@ bool lf_load(pugi::xml_document& document, const fs::path& path) {
     return false;
 }
 
-// Stores one entry: every entry of the key gets the value, or a new one is appended. A file
-// that does not load or has lost its entries is written whole from memory, so the other
-// settings survive; the old layout without <root> is rewritten in the current one.
-template <typename Setting, typename Value, typename Append>
-void lf_saveOne(const Setting& setting, Value currentValue, Append append) {
+// Every entry of the key gets the value, or a new one is appended.
+void lf_storeEntry(pugi::xml_node parameters, const std::string& key, const std::string& valueText) {
+    bool found = false;
+    for (pugi::xml_node entry : parameters.children("parameter")) {
+        if (gf_attributeString(entry, "name") != key) continue;
+        found = true;
+        gf_setStringAttribute(entry, "value", valueText);
+    }
+    if (!found && !gf_appendStringParameter(parameters, key, valueText)) lf_appendFailed(key, valueText);
+}
+
+template <typename Setting>
+void lf_storeList(const std::vector<Setting*>& list, pugi::xml_node parameters) {
+    for (const Setting* setting : list) lf_storeEntry(parameters, setting->name, lf_text(setting->value.load()));
+}
+
+// Every stored setting's value from memory; entries of unknown keys stay.
+void lf_storeAll(pugi::xml_node parameters) {
+    lf_storeList(g_boolParameters, parameters);
+    lf_storeList(g_boolCheckParameters, parameters);
+    lf_storeList(g_intParameters, parameters);
+    lf_storeList(g_intComboParameters, parameters);
+    lf_storeList(g_stringParameters, parameters);
+    lf_storeList(g_stringEditParameters, parameters);
+}
+
+bool lf_saveDocument(pugi::xml_document& document, const fs::path& path) {
+    saveOwed = !gf_saveXml(document, path);
+    return !saveOwed;
+}
+
+// Stores one setting, or every setting while an earlier save is owed. A file that does not load
+// or has lost its entries is written whole from memory, so the other settings survive; the old
+// layout without <root> is rewritten in the current one.
+template <typename Setting>
+void lf_saveOne(const Setting& setting) {
     FileLock lock;
-    const auto value = currentValue();
     const fs::path path = gf_parametersPath();
     pugi::xml_document document;
     if (!lf_load(document, path)) {
@@ -139,16 +184,12 @@ void lf_saveOne(const Setting& setting, Value currentValue, Append append) {
         gf_writeParameters(false);
         return;
     }
-    const std::string valueText = lf_text(value);
-    bool found = false;
-    for (pugi::xml_node entry : parameters.children("parameter")) {
-        if (gf_attributeString(entry, "name") != setting.name) continue;
-        found = true;
-        gf_setStringAttribute(entry, "value", valueText);
-    }
-    if (!found && !append(parameters, value)) lf_appendFailed(setting.name, valueText);
+    if (saveOwed)
+        lf_storeAll(parameters);
+    else
+        lf_storeEntry(parameters, setting.name, lf_text(setting.value.load()));
     setting.log();
-    gf_saveXml(document, path);
+    if (!lf_saveDocument(document, path)) gf_logError(fmt::format("saving: {} failed", lf_pathText(path)));
 }
 
 template <typename Setting>
@@ -205,6 +246,11 @@ void lf_closingBanner() { gf_logLine(gf_starBanner(80, 0, false, true, "")); }
 
 }  // namespace
 
+void gf_resetParameterFile() {
+    std::lock_guard lock(settingsMutex);
+    saveOwed = false;
+}
+
 bool gf_readParameters() {
     FileLock lock;
     gf_logLine(gf_starBanner(70, 0, true, false, "parameters"));
@@ -218,6 +264,8 @@ bool gf_readParameters() {
         return true;
     }
     gf_logLine(fmt::format("from '{}'", lf_pathText(path)));
+    // Values persist across runs; after a failed save memory is newer than the file.
+    if (saveOwed) lf_storeAll(parameters);
     lf_readSwitches(g_boolParameters, document, parameters);
     lf_readSwitches(g_boolCheckParameters, document, parameters);
     lf_readNumbers(g_intParameters, document, parameters);
@@ -225,7 +273,7 @@ bool gf_readParameters() {
     lf_readTexts(g_stringParameters, document, parameters);
     lf_readTexts(g_stringEditParameters, document, parameters);
     // The values are in memory now; a file that cannot be saved gets them with the next save.
-    gf_saveXml(document, path);
+    lf_saveDocument(document, path);
     lf_closingBanner();
     return false;
 }
@@ -242,7 +290,7 @@ bool gf_writeParameters(bool writeDefaults) {
     lf_writeList(g_stringParameters, parameters, writeDefaults);
     lf_writeList(g_stringEditParameters, parameters, writeDefaults);
     const fs::path path = gf_parametersPath();
-    const bool saved = gf_saveXml(document, path);
+    const bool saved = lf_saveDocument(document, path);
     if (!saved) gf_logError(fmt::format("saving: {} failed", lf_pathText(path)));
     lf_closingBanner();
     return saved;
@@ -266,11 +314,7 @@ bool BoolParameter::writeTo(pugi::xml_node parameters, bool writeDefaults) const
 
 void BoolParameter::log() const { gf_logLineUnlessStopping(fmt::format("{}={}", name, value.load())); }
 
-void BoolParameter::save() const {
-    lf_saveOne(
-        *this, [this] { return value.load(); },
-        [this](pugi::xml_node parameters, bool v) { return gf_appendBoolParameter(parameters, name, v); });
-}
+void BoolParameter::save() const { lf_saveOne(*this); }
 
 // Whole numbers.
 
@@ -289,9 +333,7 @@ void IntParameter<T>::log() const {
 
 template <typename T>
 void IntParameter<T>::save() const {
-    lf_saveOne(
-        *this, [this] { return value.load(); },
-        [this](pugi::xml_node parameters, T v) { return gf_appendIntParameter(parameters, name, v); });
+    lf_saveOne(*this);
 }
 
 template struct IntParameter<std::int32_t>;
@@ -317,16 +359,17 @@ bool StringParameter::writeTo(pugi::xml_node parameters, bool writeDefaults) con
 
 void StringParameter::log() const { gf_logLineUnlessStopping(fmt::format("{}=\"{}\"", name, value.load())); }
 
-void StringParameter::save() const {
-    lf_saveOne(
-        *this, [this] { return value.load(); },
-        [this](pugi::xml_node parameters, const std::string& v) {
-            return gf_appendStringParameter(parameters, name, v);
-        });
-}
+void StringParameter::save() const { lf_saveOne(*this); }
 
 void StringParameter::setAndSave(std::string text) {
     FileLock lock;
     value.store(std::move(text));
     save();
+}
+
+void gf_placeRootLevel() {
+    gf_logLine("\nPlacing a root level around a new parameters.xml to make it 100% xml compliance\n");
+    // The new file replaces the old one in a single rename, so the old one is not removed first:
+    // a failed write then leaves the user's settings in place.
+    gf_writeParameters(false);
 }

@@ -14,3 +14,13 @@ bool gf_readParameters();
 // (PROGRAM_VERSION's default then becomes the running version), else with the current values.
 // The values in memory are not changed. False when the file could not be saved (logged).
 bool gf_writeParameters(bool writeDefaults);
+
+// Rewrites the file from the settings in memory, which gives a file of the old layout its <root>
+// element. Called by the single-setting saves, which hold settingsMutex.
+void gf_placeRootLevel();
+
+// A single save that fails is logged ("saving: {} failed") and owed: the next save that
+// succeeds, single or whole, writes every stored value memory holds, and the next reading
+// takes memory's values over the file's. This forgets such a debt, for gf_resetSettings, whose
+// defaults replace the values it was owed for.
+void gf_resetParameterFile();

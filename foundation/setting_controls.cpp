@@ -1,9 +1,9 @@
-// The combo boxes of the combo settings and of the callsign list, and the edit fields' refresh.
+// The combo boxes of the combo settings and of the callsign list, and showing settings in their controls.
 #include "foundation/setting_controls.h"
 
-#include "app/controls.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/text_conversion.h"
 #include "platform/ui/window_layer.h"
 
@@ -13,6 +13,30 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Without a main window there is nothing to show yet; a window without the control is a fault.
+void lf_showText(std::uint16_t controlId, const std::string& text) {
+    const ui::WindowHandle main = ui::gf_mainWindow();
+    if (main == nullptr) return;
+    const ui::WindowHandle control = ui::gf_controlById(main, controlId);
+    if (control == nullptr) {
+        gf_logLine(fmt::format("GetDlgItem failed for ID {}", controlId));
+        return;
+    }
+    std::wstring wide;
+    try {
+        wide = utf8_to_wide(text);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("utf8_to_wide failed for '{}': {}", text, e.what()));
+        return;
+    }
+    ui::gf_setText(control, wide);
+    gf_repaintControlsBand();
+}
+
+}  // namespace
 
 void IntComboParameter::fillCombo() const {
     if (window == nullptr) return;
@@ -49,3 +73,13 @@ void gf_fillCallsignCombo() {
         gf_logError(fmt::format("utf8_to_wide failed for '{}': {}", prefix, e.what()));
     }
 }
+
+void gf_refreshIntControl(const IntComboParameter& setting) {
+    lf_showText(setting.controlId, std::to_string(setting.value.load()));
+}
+
+void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(setting.controlId, setting.value.load()); }
+
+// The parking controls are created with the window's controls; until then there is nothing
+// to disable.
+void gf_disableParkingControls() {}

@@ -2,6 +2,8 @@
 // built during static initialisation, only ever point at objects that are already constructed.
 #include "foundation/settings_catalogue.h"
 
+#include "foundation/parameter_file.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -170,6 +172,7 @@ std::int32_t RangeMetersValue::load() const {
 double RangeNmValue::load() const { return static_cast<double>(RANGE.value.load()); }
 
 void gf_resetSettings() {
+    gf_resetParameterFile();
     for (auto* p : g_boolParameters) lf_reset(*p);
     for (auto* p : g_boolCheckParameters) lf_reset(*p);
     for (auto* p : g_intParameters) lf_reset(*p);

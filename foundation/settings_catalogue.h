@@ -94,6 +94,7 @@ struct RangeNmValue {
 inline constexpr RangeMetersValue rangeMeters{};  // RANGE times 1852
 inline constexpr RangeNmValue rangeNm{};          // RANGE in nautical miles
 
-// Puts every setting back to its built-in default (PROGRAM_VERSION's default included). Control
-// handles stay. Settings persist across restarts of a run, so this is for tests and a fresh start.
+// Puts every setting back to its built-in default (PROGRAM_VERSION's default included) and forgets
+// a save owed to "parameters.xml". Control handles stay. Settings persist across restarts of a
+// run, so this is for tests and a fresh start.
 void gf_resetSettings();

@@ -1,14 +1,20 @@
-// Trimming, comma lists, comparisons, plurals, percentages, number texts.
+// Trimming, comma lists, comparisons, plurals, percentages, number texts, printable texts.
 #include "foundation/text_helpers.h"
 
 #include <fmt/format.h>
 #include <gsl/narrow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr std::string_view whiteSpace = " \t\n\r";
+
+bool lf_isControl(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+}
 
 template <typename Out>
 void lf_splitOnComma(std::string_view text, Out&& add) {
@@ -82,4 +88,12 @@ int gf_percentage(std::int64_t a, std::int64_t b) {
 std::string gf_floatText(double x) {
     if (std::trunc(x) == x) return fmt::format("{:.0f}", x);
     return fmt::format("{:.1f}", x);
+}
+
+bool gf_hasControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), lf_isControl); }
+
+std::string gf_printableText(std::string_view text) {
+    std::string out(text);
+    std::replace_if(out.begin(), out.end(), lf_isControl, '?');
+    return out;
 }

@@ -1,5 +1,5 @@
 // Small text functions shared across the program: trimming, comma lists, comparisons,
-// plurals, percentages and number texts.
+// plurals, percentages, number texts, and outside texts made safe for the log.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +51,11 @@ int gf_percentage(std::int64_t a, std::int64_t b);
 
 // "24" for 24.0, "0.5" for 0.5: no decimal for whole numbers, else one.
 std::string gf_floatText(double x);
+
+// The text with every control character (codes 0 to 31 and 127) replaced by '?', so that a text
+// from outside (a datagram, the simulator) can neither break a log line nor smuggle terminal
+// controls into it.
+std::string gf_printableText(std::string_view text);
+
+// Whether the text holds a control character at all (the common case needs no copy).
+bool gf_hasControlCharacter(std::string_view text);

@@ -1,8 +1,8 @@
 // The traffic clock and week slots.
 #include "foundation/traffic_clock.h"
 
-#include "app/traffic_clock_switch.h"
-#include "realtraffic/traffic_time.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/traffic_time.h"
 
 #include <cmath>
 

@@ -48,7 +48,52 @@ pugi::xml_node lf_findParameter(const pugi::xml_node& document, std::string_view
     return {};
 }
 
+// Whether any node lies more than `levels` below the document. Walks by parent links, since
+// the tree may be nested far deeper than the stack allows recursion.
+bool lf_deeperThan(const pugi::xml_document& document, int levels) {
+    pugi::xml_node node = document.first_child();
+    int depth = 1;
+    while (node) {
+        if (depth > levels) return true;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (depth > 0 && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (depth == 0) break;
+        node = node.next_sibling();
+    }
+    return false;
+}
+
+// Copies the children of source with their attributes, `levels` levels deep.
+void lf_copyLevels(const pugi::xml_node& source, pugi::xml_node target, int levels) {
+    for (const pugi::xml_node child : source.children()) {
+        pugi::xml_node copy = target.append_child(child.type());
+        if (!copy) continue;
+        if (*child.name() != '\0') copy.set_name(child.name());
+        if (*child.value() != '\0') copy.set_value(child.value());
+        for (const pugi::xml_attribute attribute : child.attributes())
+            copy.append_attribute(attribute.name()).set_value(attribute.value());
+        if (levels > 1) lf_copyLevels(child, copy, levels - 1);
+    }
+}
+
 }  // namespace
+
+bool gf_cutDeeperThan(pugi::xml_document& document, int levels) {
+    if (!lf_deeperThan(document, levels)) return false;
+    // pugixml removes a subtree recursively, which overflows the stack on deep content; a shallow
+    // copy is built instead, and the old tree is freed whole by the document.
+    pugi::xml_document kept;
+    lf_copyLevels(document, kept, levels);
+    document.reset(kept);
+    return true;
+}
 
 bool gf_saveXml(pugi::xml_document& document, const std::filesystem::path& path) {
     try {

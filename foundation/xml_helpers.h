@@ -15,6 +15,10 @@
 // True when the file was written; logs nothing (callers say what failed).
 bool gf_saveXml(pugi::xml_document& document, const std::filesystem::path& path);
 
+// Keeps the first `levels` levels of nodes below the document and drops what is nested deeper;
+// true when something was dropped. Safe for any depth (no recursion over the deep part).
+bool gf_cutDeeperThan(pugi::xml_document& document, int levels);
+
 // The named attribute's text, "" when the node has no such attribute.
 std::string gf_attributeString(const pugi::xml_node& node, std::string_view name);
 

@@ -1,9 +1,9 @@
 // Weather datagrams: the "QNH" value in hectopascals or hundredths of inches of mercury.
 #include "realtraffic/qnh_reader.h"
 
-#include "app/main_window.h"
 #include "foundation/log.h"
-#include "realtraffic/datagram_text.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

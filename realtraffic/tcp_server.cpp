@@ -2,13 +2,12 @@
 // client and waiting for it again, and the goodbye.
 #include "realtraffic/tcp_server.h"
 
-#include "app/check_boxes.h"
-#include "app/main_window.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
-#include "app/traffic_clock_switch.h"
 #include "foundation/geo.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/time_texts.h"
 #include "platform/net/endpoint.h"
 #include "platform/net/wsa_error.h"
@@ -170,8 +169,8 @@ std::string gf_userStateLine(const UserAircraftState& state) {
                        state.longitude * degreesToRadians);
 }
 
-void sendUserState() {
-    if (!realTrafficOnThisPc.load() || !gf_userPositionKnown(userState)) return;
+void sendUserState(const UserAircraftState& state) {
+    if (!realTrafficOnThisPc.load() || !gf_userPositionKnown(state)) return;
     if (!realTrafficServer.connected.load()) {
         if (!stopRequest.stop.load() && waitForClient()) {
             mainWindow.realTrafficConnected.store(true);
@@ -181,7 +180,7 @@ void sendUserState() {
         }
         return;
     }
-    if (sendDataPacket(gf_userStateLine(userState))) return;
+    if (sendDataPacket(gf_userStateLine(state))) return;
     mainWindow.realTrafficConnected.store(false);
     gf_repaintStatusBand();
     if (!programClosing.load() && realTrafficServer.withdrawLiveTraffic != nullptr)

@@ -2,8 +2,8 @@
 // state, the simulator's time and the goodbye, each one text line.
 #pragma once
 
+#include "foundation/user_aircraft_state.h"
 #include "platform/net/tcp_socket.h"
-#include "simlink/user_aircraft.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,8 +37,9 @@ void connectRealTraffic();
 bool waitForClient();
 // One whole line to the client; false (and the client dropped) when the send fails.
 bool sendDataPacket(std::string_view line);
-// The "Qs121" line, or after a lost connection the wait for RealTraffic to come back.
-void sendUserState();
+// The "Qs121" line of the worker's copy of the user state, or after a lost connection the wait
+// for RealTraffic to come back.
+void sendUserState(const UserAircraftState& state);
 // The "Qs123" line with the simulator's time in seconds since 1970 UTC; nothing for 0.
 void sendSimTime(std::int64_t seconds);
 // Says "exit" when connected and closes both sockets; safe from any thread, any number of times.

@@ -2,13 +2,13 @@
 #include "realtraffic/traffic_reader.h"
 
 #include "aircraftdata/code_pools.h"
-#include "app/main_window.h"
 #include "foundation/fixed_code.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
-#include "realtraffic/datagram_text.h"
-#include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
+#include "foundation/tick_counter.h"
+#include "realtraffic/park_airport_place.h"
 
 #include <fmt/format.h>
 

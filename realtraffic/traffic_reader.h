@@ -4,9 +4,9 @@
 
 #include "aircraftdata/aircraft_identity.h"
 #include "foundation/geo.h"
-#include "realtraffic/traffic_time.h"
+#include "foundation/traffic_time.h"
+#include "realtraffic/position_record.h"
 #include "realtraffic/udp_receiver.h"
-#include "traffic/position_record.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The readers' sockets, receive loop, threads and lamps.
 #include "realtraffic/udp_receiver.h"
 
-#include "app/main_window.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/net/port_override.h"
 #include "platform/net/wsa_error.h"
 #include "realtraffic/qnh_reader.h"

@@ -2,8 +2,8 @@
 // objects.
 #include "simlink/command_queues.h"
 
-#include "app/message_line.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
 #include "foundation/time_texts.h"
 #include "simlink/link_state.h"
 #include "simlink/sim_ids.h"

@@ -3,8 +3,8 @@
 // connection thread on each simulator frame; and the creations sent but not yet bound.
 #pragma once
 
-#include "traffic/add_request.h"
-#include "traffic/position_command.h"
+#include "simlink/add_request.h"
+#include "simlink/position_command.h"
 
 #include <cstddef>
 #include <cstdint>

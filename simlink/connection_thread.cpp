@@ -2,9 +2,10 @@
 // the closing steps; and its start, stop and join.
 #include "simlink/connection_thread.h"
 
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "foundation/time_texts.h"
 #include "foundation/user_error.h"
 #include "platform/timer/timer_resolution.h"
@@ -62,8 +63,8 @@ void lf_simGone(bool& gone) {
 
 void lf_simDisconnected() {
     gf_storeUserStand();
-    simLinkDisplay.simConnected.store(false);
-    gf_repaintSimLinkDisplay();
+    mainWindow.simConnected.store(false);
+    gf_repaintStatusBand();
 }
 
 // Opens the link; null when the run stopped first.
@@ -78,7 +79,9 @@ simconnect::Handle lf_openWithRetries(const std::stop_token& stop, const WaitClo
         }
         lf_closeSimConnect();
         simconnect::Handle handle;
-        if (simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D")) && handle) return handle;
+        // An attempt that hangs (a listener that never answers) must not outlast the stop.
+        const simconnect::OpenCancelled cancelled = [&stop] { return lf_runStopping() || stop.stop_requested(); };
+        if (simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D", 0, cancelled)) && handle) return handle;
         gf_sleepFor(clock, openRetryPeriod);
     }
     return nullptr;
@@ -98,8 +101,14 @@ void lf_connectAndDispatch(const std::stop_token& stop, const WaitClock& clock) 
             if (active) timer::gf_timeEndPeriod(1);
         }
     } period;
+    bool lost = false;
     while (!stop.stop_requested()) {
-        simconnect::CallDispatch(handle, gf_dispatchSimMessage, nullptr);
+        if (!simconnect::gf_succeeded(simconnect::CallDispatch(handle, gf_dispatchSimMessage, nullptr)) && !lost) {
+            // The next request finds the link gone and ends the run; when we gave it up, say why.
+            lost = true;
+            const std::string why = simconnect::gf_linkFailure(handle);
+            if (!why.empty()) gf_logError("SimConnect link given up: " + why);
+        }
         gf_sleepFor(clock, dispatchPeriod);
     }
 }

@@ -3,7 +3,7 @@
 // starts, stops and waits for it.
 #pragma once
 
-#include "app/wait_clock.h"
+#include "foundation/wait_clock.h"
 
 #include <chrono>
 #include <stop_token>

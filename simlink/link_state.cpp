@@ -1,10 +1,10 @@
-// The link flags, the failed-request reaction, the window's link values and the message poster.
+// The link flags, the failed-request reaction and the message poster.
 #include "simlink/link_state.h"
 
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/settings_catalogue.h"
-#include "platform/ui/window_layer.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "simlink/command_queues.h"
 #include "simlink/sim_dispatch.h"
 
@@ -15,18 +15,7 @@ namespace {
 std::mutex posterMutex;
 SimMessagePoster poster;
 
-void lf_setText(std::string SimLinkDisplay::*member, std::string text) {
-    std::lock_guard lock(simLinkDisplay.textMutex);
-    simLinkDisplay.*member = std::move(text);
-}
-
 }  // namespace
-
-void gf_setSimulatorText(std::string text) { lf_setText(&SimLinkDisplay::simulatorText, std::move(text)); }
-void gf_setUserTitleText(std::string text) { lf_setText(&SimLinkDisplay::userTitleText, std::move(text)); }
-void gf_setUserStandText(std::string text) { lf_setText(&SimLinkDisplay::userStandText, std::move(text)); }
-
-void gf_repaintSimLinkDisplay() { ui::gf_invalidate(ui::gf_mainWindow(), std::nullopt, false); }
 
 bool gf_initSimLink(std::int32_t majorVersion) {
     p3dMajorVersion.store(majorVersion);
@@ -75,11 +64,10 @@ void gf_resetLinkState() {
     simSecondTick.store(false);
     simUnixTime.store(0);
     p3dMajorVersion.store(settings::P3D_VERSION.value.load());
-    simLinkDisplay.simConnected.store(false);
-    simLinkDisplay.simRunningLamp.store(false);
-    simLinkDisplay.userAircraftLamp.store(false);
-    std::lock_guard lock(simLinkDisplay.textMutex);
-    simLinkDisplay.simulatorText.clear();
-    simLinkDisplay.userTitleText.clear();
-    simLinkDisplay.userStandText.clear();
+    // The window's display of the link, whose one writer the link is.
+    mainWindow.simConnected.store(false);
+    mainWindow.simRunningLamp.store(false);
+    mainWindow.userAircraftLamp.store(false);
+    for (auto text : {&StatusTexts::simulator, &StatusTexts::userTitle, &StatusTexts::userStand})
+        gf_setStatusText(text, {});
 }

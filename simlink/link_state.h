@@ -1,10 +1,11 @@
 // The simulator link's process-wide state: the connection handle and the mutex every request
 // on it is made under, the link flags the main loop reads, the reaction to a failed request,
-// the values the window shows, and the way results reach the traffic engine.
+// and the way results reach the traffic engine. What the window shows of the link is in the
+// window's display state (foundation/shell_state/window_display.h).
 #pragma once
 
 #include "platform/simconnect/simconnect.h"
-#include "traffic/sim_message.h"
+#include "simlink/sim_message.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,24 +29,6 @@ inline std::atomic<std::int64_t> simUnixTime{0};
 // The configured Prepar3D major version (P3D_VERSION), set before each run.
 inline std::atomic<std::int32_t> p3dMajorVersion{5};
 
-// What the window shows of the link; this link is the one writer of each value.
-struct SimLinkDisplay {
-    std::atomic<bool> simConnected{false};
-    std::atomic<bool> simRunningLamp{false};
-    std::atomic<bool> userAircraftLamp{false};  // on while the user's half wingspan is known
-    std::mutex textMutex;
-    std::string simulatorText;  // "{} ({}.{}.{}.{})" of the OPEN message
-    std::string userTitleText;
-    std::string userStandText;
-};
-inline SimLinkDisplay simLinkDisplay;
-
-void gf_setSimulatorText(std::string text);
-void gf_setUserTitleText(std::string text);
-void gf_setUserStandText(std::string text);
-// Asks the window thread to repaint what shows the link.
-void gf_repaintSimLinkDisplay();
-
 // Before the connection thread starts: the configured major version, room in the buffers, and
 // simLinkFailed cleared. Returns the old simLinkFailed.
 bool gf_initSimLink(std::int32_t majorVersion);
@@ -65,5 +48,6 @@ void gf_setSimMessagePoster(SimMessagePoster poster);
 // Posts while the caller holds no other lock.
 void gf_sendSimMessage(const SimMessage& message);
 
-// Flags, display and handle back to their start values; the version from P3D_VERSION.
+// Flags, the window's display of the link and handle back to their start values; the version
+// from P3D_VERSION.
 void gf_resetLinkState();

@@ -1,18 +1,20 @@
 // The dispatch of the simulator's messages and the binding of newly created AI objects.
 #include "simlink/sim_dispatch.h"
 
-#include "app/message_line.h"
-#include "app/run_control.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "platform/ui/window_layer.h"
+#include "simlink/add_request.h"
 #include "simlink/command_queues.h"
 #include "simlink/link_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/ai_aircraft.h"
 
 #include <fmt/format.h>
 
@@ -53,15 +55,16 @@ void lf_onSimOpen(const Recv& message) {
         gf_logLine("! Simulator name empty?");
         return;
     }
-    simLinkDisplay.simConnected.store(true);
-    gf_repaintSimLinkDisplay();
-    const std::string name = lf_reducedName(message.applicationName);
+    mainWindow.simConnected.store(true);
+    gf_repaintStatusBand();
+    // White space survives the reduction; its control bytes must not reach the log or the window.
+    const std::string name = gf_printableText(lf_reducedName(message.applicationName));
     if (name == "KittyHawk" || name == "SunRise") throw vel::gf_userError(vel::user_error::msfsConnects, name);
     const auto& v = message.applicationVersion;
     const std::string version = fmt::format("{} ({}.{}.{}.{})", name, v.major, v.minor, v.buildMajor, v.buildMinor);
     gf_logLine(fmt::format("{} connected", version));
-    gf_setSimulatorText(version);
-    gf_repaintSimLinkDisplay();
+    gf_setStatusText(&StatusTexts::simulator, version);
+    gf_repaintStatusBand();
     const std::string path = settings::SIM_INSTALL_PATH.value.load();
     const std::int32_t major = p3dMajorVersion.load();
     const bool accepted =
@@ -122,10 +125,12 @@ void lf_onSimException(const Recv& message) {
 
 // The pending creation of a new object's ATC ID: the same callsign, else one that the simulator
 // cut to its tail-number length (the oldest such creation, as objects arrive in creation order).
+// A shorter ATC ID was never cut: it names another client's object, not one of ours.
 std::optional<std::size_t> lf_pendingFor(const std::string& atcId) {
     if (atcId.empty()) return std::nullopt;
     for (std::size_t i = 0; i < pendingCreations.size(); ++i)
         if (pendingCreations[i].callsign == atcId) return i;
+    if (atcId.size() < simconnect::tailNumberLimit) return std::nullopt;
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < pendingCreations.size(); ++i) {
         const PendingCreation& p = pendingCreations[i];
@@ -153,10 +158,10 @@ void lf_onAircraftInRange(const Recv& message) {
     lf_removeAt(addedObjectIds, static_cast<std::size_t>(added - addedObjectIds.begin()));
     const auto pending = lf_pendingFor(atcId);
     if (!pending) {
-        gf_logLine(
-            fmt::format("just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, "
-                        "gnd_alt:{:.0f} ft",
-                        "Tarnwick_P3D", message.objectId, atcId, aboveGround, onGround, groundAltitude));
+        gf_logLine(fmt::format(
+            "just spawned, but not by {}, oid: {}, callsign '{}', altaboveGnd:{:.0f} ft, onground:{}, "
+            "gnd_alt:{:.0f} ft",
+            "Tarnwick_P3D", message.objectId, gf_printableText(atcId), aboveGround, onGround, groundAltitude));
         return;
     }
     const std::uint32_t id = pendingCreations[*pending].id;
@@ -178,8 +183,8 @@ void lf_onEvent(const Recv& message) {
     switch (message.eventId) {
         case sim_id::eventSim:
             simRunning.store(message.data == 1);
-            simLinkDisplay.simRunningLamp.store(message.data == 1);
-            gf_repaintSimLinkDisplay();
+            mainWindow.simRunningLamp.store(message.data == 1);
+            gf_repaintStatusBand();
             break;
         case sim_id::eventPositionChanged:
             gf_logError("User ac position changed");
@@ -225,8 +230,8 @@ void gf_dispatchSimMessage(const Recv& message, void* /*context*/) {
             break;
         case RecvId::Quit:
             simRunning.store(false);
-            simLinkDisplay.simRunningLamp.store(false);
-            gf_repaintSimLinkDisplay();
+            mainWindow.simRunningLamp.store(false);
+            gf_repaintStatusBand();
             break;
         case RecvId::Event:
             lf_onEvent(message);

@@ -1,9 +1,9 @@
 // Detection of the Prepar3D installation through the registry and the settings.
 #include "simlink/sim_installation.h"
 
-#include "app/message_line.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
 #include "foundation/user_error.h"
 #include "platform/registry/registry.h"
 #include "platform/text/utf16.h"

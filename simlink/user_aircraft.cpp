@@ -6,10 +6,12 @@
 #include "aircraftdata/category_sets.h"
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/wingspan_table.h"
-#include "app/message_line.h"
-#include "app/run_control.h"
-#include "app/traffic_clock_switch.h"
 #include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "platform/simconnect/data_block.h"
 #include "simlink/link_state.h"
@@ -100,12 +102,12 @@ void lf_onUserState(const simconnect::Recv& message) {
     {
         std::lock_guard lock(user.mutex);
         if (name != user.standName) {
-            gf_setUserStandText(name);
+            gf_setStatusText(&StatusTexts::userStand, name);
             repaint = true;
         }
         user.standName = name;
     }
-    if (repaint) gf_repaintSimLinkDisplay();
+    if (repaint) gf_repaintStatusBand();
 
     if (useTrafficClock.load()) simUnixTime.store(lf_unixTime(state));
     userObjectId.store(message.objectId);
@@ -120,7 +122,8 @@ void lf_onUserOnGround(const simconnect::Recv& message) {
 }
 
 void lf_onUserTitle(const simconnect::Recv& message) {
-    std::string title = simconnect::gf_readText(message.block, 0, 0);
+    // The title reaches the log and the window: no control bytes from the simulator.
+    std::string title = gf_printableText(simconnect::gf_readText(message.block, 0, 0));
     if (title.empty()) {
         gf_logLine("! Title of your aircraft is empty?");
         return;
@@ -131,8 +134,8 @@ void lf_onUserTitle(const simconnect::Recv& message) {
         if (title == user.title) return;
         user.title = title;
     }
-    gf_setUserTitleText(title);
-    gf_repaintSimLinkDisplay();
+    gf_setStatusText(&StatusTexts::userTitle, title);
+    gf_repaintStatusBand();
     gf_logIndented("SimConnect: User aircraft title: " + title);
 }
 
@@ -144,8 +147,8 @@ void lf_setWingspan(double halfSpan, bool lamp) {
         std::lock_guard lock(user.mutex);
         user.halfWingspan = halfSpan > 0.0 ? std::optional<double>(halfSpan) : std::nullopt;
     }
-    simLinkDisplay.userAircraftLamp.store(lamp && halfSpan > 0.0);
-    gf_repaintSimLinkDisplay();
+    mainWindow.userAircraftLamp.store(lamp && halfSpan > 0.0);
+    gf_repaintStatusBand();
 }
 
 void lf_modelReport(std::string model) {
@@ -191,7 +194,7 @@ void lf_modelReport(std::string model) {
 }
 
 void lf_onUserModel(const simconnect::Recv& message) {
-    const std::string model = simconnect::gf_readText(message.block, 0, 32);
+    const std::string model = gf_printableText(simconnect::gf_readText(message.block, 0, 32));
     if (model.empty()) throw vel::gf_userError(vel::user_error::noAtcModel);
     try {
         gf_logIndented("model raw: " + model);

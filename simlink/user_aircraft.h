@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/geo.h"
+#include "foundation/user_aircraft_state.h"
 #include "platform/simconnect/recv.h"
 
 #include <atomic>
@@ -10,22 +11,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-// The data block of the user-state definition, in its order.
-struct UserAircraftState {
-    double latitude = 0.0;             // degrees
-    double longitude = 0.0;            // degrees
-    double pitch = 0.0;                // radians
-    double bank = 0.0;                 // radians
-    double trueHeading = 0.0;          // radians
-    double altitude = 0.0;             // feet, never negative
-    double altitudeAboveGround = 0.0;  // feet
-    double groundSpeed = 0.0;          // knots
-    std::int64_t zuluTime = 0;         // seconds of the day
-    std::int64_t zuluDayOfYear = 0;
-    std::int64_t zuluYear = 0;
-    std::int64_t lightStates = 0;
-};
 
 // The worker's copy; only the worker reads and writes it.
 inline UserAircraftState userState;
@@ -35,11 +20,6 @@ inline UserAircraftState userState;
 inline std::atomic<std::uint32_t> userObjectId{0};
 inline std::atomic<bool> userOnGround{false};
 inline std::atomic<bool> userOnGroundKnown{false};
-
-// Whether the position has been reported yet (0, 0 stands for not known).
-inline bool gf_userPositionKnown(const UserAircraftState& state) {
-    return state.latitude > 0.0001 || state.latitude < -0.0001 || state.longitude > 0.0001 || state.longitude < -0.0001;
-}
 
 // The last reply to the user-state request, copied whole under its lock.
 UserAircraftState gf_latestUserState();

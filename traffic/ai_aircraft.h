@@ -4,6 +4,7 @@
 
 #include "aircraftdata/aircraft_performance.h"
 #include "foundation/traffic_clock.h"
+#include "simlink/add_request.h"
 #include "traffic/aircraft_states.h"
 
 #include <cstdint>
@@ -15,9 +16,6 @@ struct StandPlace {
     double lon = 0.0;      // degrees
     double heading = 0.0;  // radians
 };
-
-// Ids above this are live aircraft (hexid); static aircraft are numbered 1 to 9999.
-inline constexpr std::int32_t staticIdLimit = 10000;
 
 struct AiAircraft : AircraftPerformance {
     std::uint32_t objectId = 0;  // the simulator's object id once created; 0 = none

@@ -3,12 +3,12 @@
 #include "traffic/air_flight.h"
 
 #include "foundation/log.h"
+#include "foundation/tick_counter.h"
 #include "realtraffic/qnh_reader.h"
 #include "traffic/aircraft_configuration.h"
 #include "traffic/angles.h"
 #include "traffic/live_update.h"
 #include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
 #include "traffic/traffic_lists.h"
 
 #include <fmt/format.h>

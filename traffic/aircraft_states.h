@@ -1,4 +1,4 @@
-// The state enumerations of the traffic engine's aircraft and of the simulator link's messages.
+// The state enumerations of the traffic engine's aircraft.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +21,6 @@ enum class SimState : std::int32_t {
     active = 2,           // object exists and is driven
     liveryrespawn = 3,    // being removed to be created again with another livery
     removingfromsim = 4,  // removal requested
-};
-
-enum class SimMessageType : std::int32_t {
-    liveCreated = 0,     // object id, hexid, value 2 = height above ground
-    staticCreated = 1,   // object id, static number
-    objectRemoved = 2,   // object id
-    groundState = 3,     // object id, id = on ground 0/1, value 1 = ground elevation, value 2 = height above ground
-    staticCgReply = 4,   // object id, value 1 = CG height (feet), value 2 = static pitch (radians)
-    blocked = 5,         // id = hexid; the engine accepts it, the simulator link never posts it
-    creationFailed = 6,  // id
 };
 
 // The state's name ("pushing_back", "buffer", ...); any other value throws std::out_of_range

@@ -4,9 +4,9 @@
 // the aircraft does not turn; the take-off roll, which belongs to the flight in the air, is tested.
 #include "traffic/ground_movement.h"
 
+#include "foundation/tick_counter.h"
 #include "traffic/air_flight.h"
 #include "traffic/live_update.h"
-#include "traffic/tick_counter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "foundation/geo.h"
+#include "realtraffic/position_record.h"
+#include "simlink/position_command.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/ground_curve.h"
 #include "traffic/point_stream.h"
-#include "traffic/position_command.h"
-#include "traffic/position_record.h"
 
 #include <cstdint>
 #include <utility>

@@ -6,6 +6,7 @@
 #include "aircraftdata/livery_matching.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/tick_counter.h"
 #include "foundation/traffic_clock.h"
 #include "simlink/link_state.h"
 #include "simlink/sim_ids.h"
@@ -18,7 +19,6 @@
 #include "traffic/sim_messages.h"
 #include "traffic/stand_driving.h"
 #include "traffic/static_parking_plan.h"
-#include "traffic/tick_counter.h"
 #include "traffic/traffic_lists.h"
 #include "traffic/traffic_tick.h"
 

@@ -2,8 +2,8 @@
 // livery, flight state and first position, and what follows the simulator's creation report.
 #pragma once
 
+#include "simlink/sim_message.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/sim_message.h"
 #include "traffic/stands.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/tick_counter.h"
 #include "simlink/command_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/air_flight.h"
@@ -14,7 +15,6 @@
 #include "traffic/sim_messages.h"
 #include "traffic/stand_driving.h"
 #include "traffic/stands.h"
-#include "traffic/tick_counter.h"
 #include "traffic/traffic_lists.h"
 
 #include <fmt/format.h>

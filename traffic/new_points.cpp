@@ -3,13 +3,13 @@
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/tick_counter.h"
 #include "traffic/air_flight.h"
 #include "traffic/aircraft_configuration.h"
 #include "traffic/angles.h"
 #include "traffic/live_update.h"
 #include "traffic/sim_messages.h"
 #include "traffic/stands.h"
-#include "traffic/tick_counter.h"
 
 #include <fmt/format.h>
 

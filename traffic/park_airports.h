@@ -1,12 +1,9 @@
-// The park airport: the airport whose stands the static aircraft fill. Here also the current
-// park airport as the other threads see it: the worker owns the park airport and
-// publishes where it lies whenever it sets or gives it up; the traffic reader's ground rules
-// read a whole copy.
+// The park airport: the airport whose stands the static aircraft fill. The worker owns it and
+// publishes where it lies whenever it sets or gives it up (realtraffic/park_airport_place.h).
 #pragma once
 
-#include "foundation/geo.h"
+#include "realtraffic/park_airport_place.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,29 +15,3 @@ std::optional<double> gf_parkAirportElevation();
 std::string gf_reservedStandName();
 // Gives up the park airport, its list and a pending read of its file (run reset).
 void gf_resetParkAirports();
-
-struct ParkAirportPlace {
-    LatLon position;         // degrees
-    double elevation = 0.0;  // feet, the airport's field elevation
-};
-
-struct ParkAirportPlaceHolder {
-    std::mutex mutex;
-    std::optional<ParkAirportPlace> place;
-};
-inline ParkAirportPlaceHolder parkAirportPlace;
-
-// Nothing while no park airport is set.
-inline std::optional<ParkAirportPlace> gf_parkAirportPlace() {
-    std::lock_guard lock(parkAirportPlace.mutex);
-    return parkAirportPlace.place;
-}
-
-// The worker, when it sets the park airport (a place) or gives it up (nothing).
-inline void gf_publishParkAirportPlace(std::optional<ParkAirportPlace> place) {
-    std::lock_guard lock(parkAirportPlace.mutex);
-    parkAirportPlace.place = place;
-}
-
-// No park airport (run reset and tests).
-inline void gf_resetParkAirportPlace() { gf_publishParkAirportPlace(std::nullopt); }

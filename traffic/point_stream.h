@@ -3,7 +3,7 @@
 // them at its front in step allocates nothing once it has found its size.
 #pragma once
 
-#include "traffic/position_record.h"
+#include "realtraffic/position_record.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -3,10 +3,10 @@
 // 200 ticks, and the removal of an aircraft from the simulator.
 #pragma once
 
-#include "traffic/add_request.h"
+#include "simlink/add_request.h"
+#include "simlink/sim_message.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/sim_message.h"
 
 #include <cstdint>
 #include <deque>

@@ -5,10 +5,10 @@
 // empties them.
 #pragma once
 
-#include "traffic/add_request.h"
+#include "simlink/add_request.h"
+#include "simlink/sim_message.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/sim_message.h"
 
 #include <cstdint>
 #include <deque>

@@ -4,6 +4,7 @@
 #include "aircraftdata/livery_matching.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/tick_counter.h"
 #include "foundation/traffic_clock.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
@@ -18,7 +19,6 @@
 #include "traffic/stands.h"
 #include "traffic/static_aircraft.h"
 #include "traffic/static_parking_plan.h"
-#include "traffic/tick_counter.h"
 #include "traffic/traffic_intake.h"
 #include "traffic/traffic_lists.h"
 
@@ -114,7 +114,7 @@ void lf_pollSimulator() {
         }
     }
     if (n % pollPeriod == 0) {
-        sendUserState();
+        sendUserState(userState);
         gf_requestUserPosition(userState);
     }
 }

@@ -1,6 +1,6 @@
-// The operations over a connection: each sending call gets the next packet id and goes to the
-// transport under the connection's lock; CallDispatch collects what arrived and delivers it
-// outside that lock, so a handler may call operations on the same connection.
+// The operations over a connection: each sending call goes to the transport, which numbers it,
+// under the connection's lock; CallDispatch collects what arrived and delivers it outside that
+// lock, so a handler may call operations on the same connection.
 #include "platform/simconnect/simconnect.h"
 
 #include "platform/simconnect/call.h"
@@ -14,10 +14,10 @@
 namespace simconnect {
 
 struct Connection {
-    std::mutex mutex;  // transport, packet ids, state
+    std::mutex mutex;  // transport and state
     std::unique_ptr<Transport> transport;
-    std::uint32_t lastPacketId = 0;
-    bool usable = true;  // false after Close or once the link is lost
+    bool usable = true;   // false after Close or once the link is lost
+    std::string failure;  // why the link was lost, kept past the transport's close
 
     std::mutex dispatchMutex;  // one dispatch at a time keeps the messages in order
     std::deque<Recv> waiting;  // under dispatchMutex
@@ -29,12 +29,8 @@ HRESULT lf_send(const Handle& handle, Call call) {
     if (!handle) return E_INVALIDARG;
     std::lock_guard lock(handle->mutex);
     if (!handle->usable || !handle->transport) return E_FAIL;
-    call.packetId = ++handle->lastPacketId;
-    if (!handle->transport->send(call)) {
-        handle->usable = false;
-        return E_FAIL;
-    }
-    return S_OK;
+    // A refused call is only that call's failure; a lost link shows in the next dispatch.
+    return handle->transport->send(call) ? S_OK : E_FAIL;
 }
 
 Call lf_call(CallKind kind) {
@@ -45,9 +41,9 @@ Call lf_call(CallKind kind) {
 
 }  // namespace
 
-HRESULT Open(Handle& out, std::string_view name, std::uint32_t /*configIndex*/) {
+HRESULT Open(Handle& out, std::string_view name, std::uint32_t /*configIndex*/, const OpenCancelled& cancelled) {
     out.reset();
-    std::unique_ptr<Transport> transport = gf_currentConnector()(name);
+    std::unique_ptr<Transport> transport = gf_currentConnector()(name, cancelled);
     if (!transport) return E_FAIL;
     auto connection = std::make_shared<Connection>();
     connection->transport = std::move(transport);
@@ -74,7 +70,10 @@ HRESULT CallDispatch(const Handle& handle, DispatchProc proc, void* context) {
         if (handle->usable && handle->transport) {
             std::vector<Recv> arrived;
             linkAlive = handle->transport->receive(arrived);
-            if (!linkAlive) handle->usable = false;
+            if (!linkAlive) {
+                handle->usable = false;
+                handle->failure = handle->transport->failure();
+            }
             for (Recv& message : arrived) handle->waiting.push_back(std::move(message));
         }
     }
@@ -214,9 +213,15 @@ HRESULT AISetAircraftFlightPlan(const Handle& handle, std::uint32_t objectId, st
 HRESULT GetLastSentPacketID(const Handle& handle, std::uint32_t& packetId) {
     if (!handle) return E_INVALIDARG;
     std::lock_guard lock(handle->mutex);
-    if (!handle->usable) return E_FAIL;
-    packetId = handle->lastPacketId;
+    if (!handle->usable || !handle->transport) return E_FAIL;
+    packetId = handle->transport->lastSentPacketId();
     return S_OK;
+}
+
+std::string gf_linkFailure(const Handle& handle) {
+    if (!handle) return {};
+    std::lock_guard lock(handle->mutex);
+    return handle->failure;
 }
 
 }  // namespace simconnect

@@ -7,9 +7,11 @@
 
 #include "platform/simconnect/recv.h"
 #include "platform/simconnect/simconnect_types.h"
+#include "platform/simconnect/transport.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace simconnect {
@@ -20,8 +22,9 @@ using Handle = std::shared_ptr<Connection>;
 using DispatchProc = void (*)(const Recv& message, void* context);
 
 // Reaches the simulator through the current connector (see transport.h). On failure `out` is
-// null. The OPEN message (or the simulator's exception) follows through CallDispatch.
-HRESULT Open(Handle& out, std::string_view name, std::uint32_t configIndex = 0);
+// null. The OPEN message (or the simulator's exception) follows through CallDispatch. The
+// attempt is bounded in time and given up as soon as `cancelled` says so.
+HRESULT Open(Handle& out, std::string_view name, std::uint32_t configIndex = 0, const OpenCancelled& cancelled = {});
 HRESULT Close(const Handle& handle);
 
 // Hands every message waiting now to `proc`, in order. Fails when the link is gone and no
@@ -54,8 +57,12 @@ HRESULT AIRemoveObject(const Handle& handle, std::uint32_t objectId, std::uint32
 HRESULT AISetAircraftFlightPlan(const Handle& handle, std::uint32_t objectId, std::string_view flightPlanPath,
                                 std::uint32_t requestId);
 
-// The packet id of the last call this connection sent. Ids start at 1 and rise by one with
-// every call that sends; an EXCEPTION names the failed call by this id (its sendId).
+// The packet id the transport gave the last call this connection sent; an EXCEPTION names the
+// failed call by this id (its sendId).
 HRESULT GetLastSentPacketID(const Handle& handle, std::uint32_t& packetId);
+
+// Why this side gave the link up (a simulator that does not keep up), for the log; empty while
+// the link is up or when the simulator ended it.
+std::string gf_linkFailure(const Handle& handle);
 
 }  // namespace simconnect

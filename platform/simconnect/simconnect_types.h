@@ -1,6 +1,7 @@
 // Result codes, ids and small records shared by the simulator client layer and the simulator side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace simconnect {
@@ -86,6 +87,9 @@ inline constexpr std::uint32_t userObject = 0;  // object 0 names the user aircr
 inline constexpr std::uint32_t groupPriorityHighest = 1;
 inline constexpr std::uint32_t unusedId = 0xFFFFFFFFu;   // "no datum id"
 inline constexpr double maxTypeRadiusMeters = 200000.0;  // by-type requests reach no further
+// The simulator keeps this many characters of a created aircraft's tail number; its ATC ID
+// reads back cut to them.
+inline constexpr std::size_t tailNumberLimit = 12;
 
 // Initial position of a created object: degrees and feet, as the simulator takes it.
 struct InitPosition {

@@ -12,8 +12,8 @@ namespace {
 std::mutex connectorMutex;
 Connector currentConnector;  // empty: the default
 
-std::unique_ptr<Transport> lf_defaultConnect(std::string_view applicationName) {
-    return gf_openTcpTransport(gf_simhostPort(), applicationName);
+std::unique_ptr<Transport> lf_defaultConnect(std::string_view applicationName, const OpenCancelled& cancelled) {
+    return gf_openTcpTransport(gf_simhostPort(), applicationName, cancelled);
 }
 
 }  // namespace

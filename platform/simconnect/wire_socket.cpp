@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace simconnect {
@@ -23,25 +24,44 @@ sockaddr_in lf_loopback(std::uint16_t port) {
     return address;
 }
 
+constexpr long long connectSliceMs = 20;  // how often a connect in progress asks whether to give up
+
 void lf_nonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
 }  // namespace
 
-SocketId gf_connectLoopback(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+SocketId gf_connectLoopback(std::uint16_t port, std::chrono::steady_clock::time_point deadline,
+                            const std::function<bool()>& cancelled) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return noSocket;
     const sockaddr_in address = lf_loopback(port);
     int result;
     do {
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    // A listener whose queue is full drops our SYN; a blocking connect would then wait minutes.
+    bool connected = result == 0;
+    if (!connected && errno == EINPROGRESS) {
+        for (;;) {
+            if (cancelled && cancelled()) break;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd wait{fd, POLLOUT, 0};
+            const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), connectSliceMs)));
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            int failure = 0;
+            socklen_t length = sizeof failure;
+            connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0;
+            break;
+        }
+    }
+    if (!connected) {
         ::close(fd);
         return noSocket;
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // we batch ourselves
-    lf_nonBlocking(fd);
     return fd;
 }
 
@@ -85,11 +105,12 @@ long gf_sendSome(SocketId socket, std::span<const std::uint8_t> bytes) {
     }
 }
 
-long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into) {
+long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into, std::size_t limit) {
     long total = 0;
     std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+    while (static_cast<std::size_t>(total) < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - static_cast<std::size_t>(total));
+        const ssize_t got = ::recv(socket, chunk, want, 0);
         if (got > 0) {
             into.insert(into.end(), chunk, chunk + got);
             total += got;
@@ -100,6 +121,7 @@ long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return total;
         return -1;
     }
+    return total;
 }
 
 bool gf_poll(std::vector<PollEntry>& entries, int timeoutMs) {

@@ -2,7 +2,10 @@
 // listener. Plain descriptors behind small functions so that no OS header leaves platform/.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -11,8 +14,11 @@ namespace simconnect {
 using SocketId = int;
 inline constexpr SocketId noSocket = -1;
 
-// Connects to 127.0.0.1:port; noSocket when nobody listens. The socket is non-blocking.
-SocketId gf_connectLoopback(std::uint16_t port);
+// Connects to 127.0.0.1:port without blocking; noSocket when nobody listens, when the
+// connection is not made by `deadline`, or as soon as `cancelled` (asked every few
+// milliseconds; may be empty) says so. The socket is non-blocking.
+SocketId gf_connectLoopback(std::uint16_t port, std::chrono::steady_clock::time_point deadline,
+                            const std::function<bool()>& cancelled);
 
 // Listens on 127.0.0.1:port (0 = any free port); the bound port goes to boundPort.
 SocketId gf_listenLoopback(std::uint16_t port, std::uint16_t& boundPort);
@@ -25,9 +31,10 @@ void gf_closeSocket(SocketId socket);
 // Bytes written (0 when the socket's buffer is full), or -1 when the connection is gone.
 long gf_sendSome(SocketId socket, std::span<const std::uint8_t> bytes);
 
-// Appends what has arrived; bytes read (0 when nothing waits), or -1 when the peer closed or
-// the connection failed (what arrived before the close is still appended).
-long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into);
+// Appends what has arrived, at most `limit` bytes (the rest waits for the next call, so a peer
+// that floods cannot hold the caller); bytes read (0 when nothing waits), or -1 when the peer
+// closed or the connection failed (what arrived before the close is still appended).
+long gf_receiveSome(SocketId socket, std::vector<std::uint8_t>& into, std::size_t limit);
 
 struct PollEntry {
     SocketId socket = noSocket;

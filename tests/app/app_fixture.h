@@ -2,13 +2,13 @@
 // a recording window, fresh run state, and a virtual clock for the closing's waits.
 #pragma once
 
-#include "app/command_line.h"
-#include "app/message_line.h"
-#include "app/run_control.h"
-#include "app/wait_clock.h"
-#include "app/worker_requests.h"
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/worker_requests.h"
+#include "foundation/wait_clock.h"
 #include "platform/ui/recording_window.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"

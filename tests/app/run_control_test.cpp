@@ -2,23 +2,23 @@
 // waits in virtual time, the restart countdown, the production exit and the run reset.
 #include "app/run_control.h"
 
-#include "app/check_boxes.h"
-#include "app/main_window.h"
 #include "app/run_closing.h"
-#include "app/traffic_clock_switch.h"
-#include "app/window_messages.h"
 #include "app_fixture.h"
 #include "foundation/parameter_file.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/shell_state/window_messages.h"
+#include "foundation/traffic_time.h"
 #include "platform/simconnect/transport.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
 #include "realtraffic/traffic_reader.h"
-#include "realtraffic/traffic_time.h"
 #include "realtraffic/udp_receiver.h"
 #include "simlink/command_queues.h"
 #include "simlink/connection_thread.h"
 #include "simlink/link_state.h"
 #include "simlink/user_aircraft.h"
+#include "support/case_name.h"
 #include "traffic/flight_plans.h"
 
 #include <gmock/gmock.h>
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -59,30 +60,35 @@ struct RequestCase {
 
 class RunControlTest : public AppTest {};
 
-TEST_F(RunControlTest, RequestSequencesLeaveTheFirstReasonAndDelay) {
-    const std::vector<RequestCase> cases = {
-        {"one stop", {Stop{6, 15, true}}, 6, 15, false},
-        {"a second stop changes nothing", {Stop{6, 15, true}, Stop{5, 9, false}}, 6, 15, false},
-        {"a close after a stop keeps its reason and delay", {Stop{2, 30, true}, Close{}}, 2, 30, true},
-        {"a close first sets USER CLOSED SIM and keeps the old delay", {Close{}, Stop{5, 9, false}}, 4, 0, true},
-        {"two closes", {Close{}, Close{}}, 4, 0, true},
-        {"a stop with reason 0 is still the first", {Stop{0, 3, true}, Close{}}, 4, 3, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        gf_resetRunControl();
-        for (const auto& request : c.requests) {
-            if (const auto* stop = std::get_if<Stop>(&request))
-                EXPECT_EQ(gf_requestStop(stop->reason, stop->delay), stop->expectFirst);
-            else
-                gf_requestClose();
-        }
-        EXPECT_TRUE(stopRequest.stop.load());
-        EXPECT_EQ(gf_stopSnapshot().reason, c.reason);
-        EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, c.delay);
-        EXPECT_EQ(programClosing.load(), c.closing);
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestSequence : public AppTest, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(RequestSequence, LeavesTheFirstReasonAndDelay) {
+    const RequestCase& c = GetParam();
+    for (const auto& request : c.requests) {
+        if (const auto* stop = std::get_if<Stop>(&request))
+            EXPECT_EQ(gf_requestStop(stop->reason, stop->delay), stop->expectFirst);
+        else
+            gf_requestClose();
     }
+    EXPECT_TRUE(stopRequest.stop.load());
+    EXPECT_EQ(gf_stopSnapshot().reason, c.reason);
+    EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, c.delay);
+    EXPECT_EQ(programClosing.load(), c.closing);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequestSequence,
+    ::testing::Values(
+        RequestCase{"one stop", {Stop{6, 15, true}}, 6, 15, false},
+        RequestCase{"a second stop changes nothing", {Stop{6, 15, true}, Stop{5, 9, false}}, 6, 15, false},
+        RequestCase{"a close after a stop keeps its reason and delay", {Stop{2, 30, true}, Close{}}, 2, 30, true},
+        RequestCase{
+            "a close first sets USER CLOSED SIM and keeps the old delay", {Close{}, Stop{5, 9, false}}, 4, 0, true},
+        RequestCase{"two closes", {Close{}, Close{}}, 4, 0, true},
+        RequestCase{"a stop with reason 0 is still the first", {Stop{0, 3, true}, Close{}}, 4, 3, true}),
+    testing_support::CaseNameOf{});
 
 // Stoppers file reason r with delay 10 r, closers the closing request; watchers read the request
 // whenever they see the flag. Exactly one stopper wins unless a closer came first, and nobody
@@ -178,67 +184,80 @@ protected:
     VirtualClock clock_;
 };
 
-TEST_F(ClosingTest, EveryReasonEndsOrRestartsAsItShould) {
-    const std::vector<ClosingCase> cases = {
-        {0, 0, WM_APP_END_PROGRAM, false, false},  {1, 0, WM_APP_END_PROGRAM, false, false},
-        {2, 30, WM_APP_END_PROGRAM, false, false}, {3, 2, WM_APP_START_RUN, true, false},
-        {4, 0, WM_APP_END_PROGRAM, false, false},  {5, 9, WM_APP_START_RUN, true, true},
-        {6, 15, WM_APP_START_RUN, true, true},     {7, 0, WM_APP_END_PROGRAM, false, false},
-        {8, 0, WM_APP_END_PROGRAM, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(gf_exitReasonText(c.reason));
-        gf_resetRunControl();
-        gf_resetMessageLine();
-        prepareStoredSettings();
-        const std::size_t postsBefore = window_.posted().size();
-        if (c.reason != 0) gf_requestStop(c.reason, c.delay);
-        // The SYSTEM ERROR wait ends when the user closes the window, here after two seconds.
-        clock_ = VirtualClock{};
-        if (c.reason == exit_reason::systemError) {
-            gf_showError("7: something failed");
-            clock_.onSleep = [](VirtualClock& clock) {
-                if (clock.seconds() >= 2.5) gf_requestClose();
-            };
-        }
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << gf_exitReasonText(c.reason); }
 
-        lf_closingDown(clock_.clock());
+class ClosingByReason : public ClosingTest, public ::testing::WithParamInterface<ClosingCase> {};
 
-        const auto posted = window_.posted();
-        ASSERT_GT(posted.size(), postsBefore);
-        EXPECT_EQ(posted.back().id, c.posted);
-        for (std::size_t i = postsBefore; i + 1 < posted.size(); ++i) EXPECT_EQ(posted[i].id, WM_APP_MESSAGE_LINE);
-        EXPECT_EQ(isRestart.load(), c.restart);
-        EXPECT_EQ(storedValue("DESTINATION"), "");
-        EXPECT_EQ(storedValue("BLOCK_CALLSIGN"), "");
-        EXPECT_EQ(settings::DESTINATION.value.load(), "");
-        const std::string scans = c.scansOff ? "false" : "true";
-        EXPECT_EQ(storedValue("SCAN_LIVERIES"), scans);
-        EXPECT_EQ(storedValue("SCAN_AIRPORTS"), scans);
-        // A restart starts the next run afresh; an ending leaves the request for the window.
-        EXPECT_EQ(stopRequest.stop.load(), !c.restart && c.reason != 0);
-        if (c.restart) {
-            EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
-        }
-        EXPECT_EQ(programExitCode.load(), 0);
-        const double expectedSeconds = c.reason == exit_reason::newFlight     ? 10.5
-                                       : c.reason == exit_reason::systemError ? 2.5
-                                       : c.restart                            ? 0.5 + c.delay
-                                                                              : 0.5;
-        EXPECT_DOUBLE_EQ(clock_.seconds(), expectedSeconds);
+TEST_P(ClosingByReason, EndsOrRestartsAsItShould) {
+    const ClosingCase& c = GetParam();
+    prepareStoredSettings();
+    const std::size_t postsBefore = window_.posted().size();
+    if (c.reason != 0) gf_requestStop(c.reason, c.delay);
+    // The SYSTEM ERROR wait ends when the user closes the window, here after two seconds.
+    if (c.reason == exit_reason::systemError) {
+        gf_showError("7: something failed");
+        clock_.onSleep = [](VirtualClock& clock) {
+            if (clock.seconds() >= 2.5) gf_requestClose();
+        };
     }
+
+    gf_closingDown(clock_.clock());
+
+    const auto posted = window_.posted();
+    ASSERT_GT(posted.size(), postsBefore);
+    EXPECT_EQ(posted.back().id, c.posted);
+    for (std::size_t i = postsBefore; i + 1 < posted.size(); ++i) EXPECT_EQ(posted[i].id, WM_APP_MESSAGE_LINE);
+    EXPECT_EQ(isRestart.load(), c.restart);
+    EXPECT_EQ(storedValue("DESTINATION"), "");
+    EXPECT_EQ(storedValue("BLOCK_CALLSIGN"), "");
+    EXPECT_EQ(settings::DESTINATION.value.load(), "");
+    const std::string scans = c.scansOff ? "false" : "true";
+    EXPECT_EQ(storedValue("SCAN_LIVERIES"), scans);
+    EXPECT_EQ(storedValue("SCAN_AIRPORTS"), scans);
+    // A restart starts the next run afresh; an ending leaves the request for the window.
+    EXPECT_EQ(stopRequest.stop.load(), !c.restart && c.reason != 0);
+    if (c.restart) {
+        EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
+    }
+    EXPECT_EQ(programExitCode.load(), 0);
+    const double expectedSeconds = c.reason == exit_reason::newFlight     ? 10.5
+                                   : c.reason == exit_reason::systemError ? 2.5
+                                   : c.restart                            ? 0.5 + c.delay
+                                                                          : 0.5;
+    EXPECT_DOUBLE_EQ(clock_.seconds(), expectedSeconds);
     const auto log = logLines();
-    for (const auto& c : cases) EXPECT_THAT(log, Contains("Exiting: " + std::string(gf_exitReasonText(c.reason))));
-    EXPECT_THAT(log, Contains("New flight detected, Tarnwick_P3D will close, please restart manually ..."));
-    EXPECT_THAT(log, Contains("Prepare for a restart ..."));
+    EXPECT_THAT(log, Contains("Exiting: " + std::string(gf_exitReasonText(c.reason))));
+    const std::string newFlightNotice = "New flight detected, Tarnwick_P3D will close, please restart manually ...";
+    if (c.reason == exit_reason::newFlight)
+        EXPECT_THAT(log, Contains(newFlightNotice));
+    else
+        EXPECT_THAT(log, Not(Contains(newFlightNotice)));
+    if (c.restart)
+        EXPECT_THAT(log, Contains("Prepare for a restart ..."));
+    else
+        EXPECT_THAT(log, Not(Contains("Prepare for a restart ...")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ClosingByReason,
+                         ::testing::Values(ClosingCase{0, 0, WM_APP_END_PROGRAM, false, false},
+                                           ClosingCase{1, 0, WM_APP_END_PROGRAM, false, false},
+                                           ClosingCase{2, 30, WM_APP_END_PROGRAM, false, false},
+                                           ClosingCase{3, 2, WM_APP_START_RUN, true, false},
+                                           ClosingCase{4, 0, WM_APP_END_PROGRAM, false, false},
+                                           ClosingCase{5, 9, WM_APP_START_RUN, true, true},
+                                           ClosingCase{6, 15, WM_APP_START_RUN, true, true},
+                                           ClosingCase{7, 0, WM_APP_END_PROGRAM, false, false},
+                                           ClosingCase{8, 0, WM_APP_END_PROGRAM, false, false}),
+                         [](const auto& info) {
+                             return testing_support::caseName(gf_exitReasonText(info.param.reason));
+                         });
 
 TEST_F(ClosingTest, CountdownShowsEachSecondAndLogsItsFrame) {
     gf_requestStop(exit_reason::newSettings, 2);
     std::vector<std::pair<double, std::string>> shown;
     clock_.onSleep = [&](VirtualClock& clock) { shown.emplace_back(clock.seconds(), gf_messageLineCopy().notice); };
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     // Each sleep ends one second after the notice was set, whose text the sleep saw.
     EXPECT_THAT(shown, ElementsAre(std::pair<double, std::string>{0.5, ""},
@@ -262,7 +281,7 @@ TEST_F(ClosingTest, SystemErrorWaitsForTheCloseAndKeepsTheError) {
         if (clock.seconds() > 0.5 && ++waitsBeforeClose == 6) gf_requestClose();
     };
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5 + 6 * 0.5);
     EXPECT_EQ(gf_messageLineCopy().error, "41: Tarnwick_P3D must be run from the docs folder!");
@@ -278,7 +297,7 @@ TEST_F(ClosingTest, ProductionFailureExitsWithOneWithoutWaiting) {
     gf_requestStop(exit_reason::systemError, 0);
     clock_.sleepLimit = 5;  // nobody closes the window of an unattended run
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     EXPECT_EQ(programExitCode.load(), 1);
     EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5);
@@ -287,19 +306,19 @@ TEST_F(ClosingTest, ProductionFailureExitsWithOneWithoutWaiting) {
 }
 
 TEST_F(ClosingTest, ProductionExitClosesWithCodeZeroOnlyInProductionMode) {
-    lf_productionExit();
+    gf_productionExit();
     EXPECT_FALSE(stopRequest.stop.load());
     EXPECT_FALSE(programClosing.load());
 
     productionMode.store(true);
     programExitCode.store(7);
-    lf_productionExit();
+    gf_productionExit();
     EXPECT_EQ(programExitCode.load(), 0);
     EXPECT_TRUE(programClosing.load());
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::userClosedSim);
     EXPECT_THAT(logLines(), ElementsAre("production"));
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
     EXPECT_EQ(programExitCode.load(), 0);
     EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
 }
@@ -310,7 +329,7 @@ TEST_F(ClosingTest, WindowClosedDuringTheCountdownEndsTheProgram) {
         if (clock.seconds() >= 3.5) gf_requestClose();
     };
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     EXPECT_DOUBLE_EQ(clock_.seconds(), 3.5);
     EXPECT_EQ(window_.posted().back().id, WM_APP_END_PROGRAM);
@@ -325,7 +344,7 @@ TEST_F(ClosingTest, WindowClosedBeforeARestartingClosingEndsTheProgram) {
     gf_requestStop(exit_reason::simConnectError, 9);
     gf_requestClose();
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simConnectError);
     EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5);
@@ -338,7 +357,7 @@ TEST_F(ClosingTest, FlightPlanFolderIsRemoved) {
     ASSERT_TRUE(std::filesystem::exists(gf_flightPlanFolder() / "DLH123.pln"));
     gf_requestStop(exit_reason::simWasClosed, 0);
 
-    lf_closingDown(clock_.clock());
+    gf_closingDown(clock_.clock());
 
     EXPECT_FALSE(std::filesystem::exists(gf_flightPlanFolder()));
 }
@@ -353,7 +372,7 @@ TEST_F(RunControlTest, ResetRunClearsTheRunButKeepsTheDelay) {
     staticRefreshRequest.store(true);
     blockedCallsignChanged.store(true);
 
-    EXPECT_TRUE(lf_resetRun());
+    EXPECT_TRUE(gf_resetRun());
 
     EXPECT_FALSE(stopRequest.stop.load());
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::notYetSet);
@@ -372,7 +391,7 @@ TEST_F(RunControlTest, ResetRunClearsTheRunButKeepsTheDelay) {
 TEST_F(RunControlTest, ResetRunKeepsACloseThatArrivedMeanwhile) {
     gf_requestStop(exit_reason::readerError, 15);
     gf_requestClose();
-    EXPECT_FALSE(lf_resetRun());
+    EXPECT_FALSE(gf_resetRun());
     EXPECT_TRUE(programClosing.load());
     EXPECT_TRUE(stopRequest.stop.load());
 }
@@ -412,7 +431,7 @@ TEST_F(RunControlTest, ResetRunResetsTheRealTrafficAndSimulatorSides) {
     }
     pendingCreations.push_back(PendingCreation{1, 0x4B1234, "SWR123"});
 
-    ASSERT_TRUE(lf_resetRun());
+    ASSERT_TRUE(gf_resetRun());
 
     EXPECT_FALSE(trafficReader.stop.load());
     EXPECT_FALSE(qnhReader.stop.load());
@@ -452,10 +471,11 @@ TEST_F(RunControlTest, ResetRunResetsTheRealTrafficAndSimulatorSides) {
 // The connection thread of the ended run still owns the link's lists until it has gone: the
 // reset waits for it (here it keeps retrying the open of a simulator that never answers).
 TEST_F(RunControlTest, ResetRunWaitsForTheConnectionThreadToEnd) {
-    simconnect::gf_setConnector([](std::string_view) { return std::unique_ptr<simconnect::Transport>(); });
+    simconnect::gf_setConnector(
+        [](std::string_view, const simconnect::OpenCancelled&) { return std::unique_ptr<simconnect::Transport>(); });
     gf_startSimClient();
 
-    const bool reset = lf_resetRun();
+    const bool reset = gf_resetRun();
     const bool ended = gf_waitForSimClientEnd(std::chrono::milliseconds(0));
     simconnect::gf_resetConnector();
 
@@ -466,22 +486,25 @@ TEST_F(RunControlTest, ResetRunWaitsForTheConnectionThreadToEnd) {
 
 // Both the closing request and the closing itself shut RealTraffic's server, so that a worker
 // waiting for RealTraffic wakes and a connected RealTraffic hears the goodbye.
-TEST_F(ClosingTest, TheClosingRequestAndTheClosingShutTheServer) {
-    for (const bool byRequest : {true, false}) {
-        SCOPED_TRACE(byRequest ? "closing request" : "closing");
-        gf_resetRunControl();
-        startServer("0");
-        ASSERT_NE(realTrafficServer.listener, nullptr);
-        if (byRequest) {
-            gf_requestClose();
-        } else {
-            gf_requestStop(exit_reason::simWasClosed, 0);
-            lf_closingDown(clock_.clock());
-        }
-        std::lock_guard lock(realTrafficServer.mutex);
-        EXPECT_EQ(realTrafficServer.listener, nullptr);
+class ServerShutBy : public ClosingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    ~ServerShutBy() override { gf_resetRealTrafficServer(); }
+};
+
+TEST_P(ServerShutBy, TheClosingRequestOrTheClosing) {
+    startServer("0");
+    ASSERT_NE(realTrafficServer.listener, nullptr);
+    if (GetParam()) {
+        gf_requestClose();
+    } else {
+        gf_requestStop(exit_reason::simWasClosed, 0);
+        gf_closingDown(clock_.clock());
     }
-    gf_resetRealTrafficServer();
+    std::lock_guard lock(realTrafficServer.mutex);
+    EXPECT_EQ(realTrafficServer.listener, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, ServerShutBy, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ClosingRequest" : "Closing"; });
 
 }  // namespace

@@ -2,7 +2,7 @@
 // aborts, the composed URLs and the accepted site bases.
 #include "foundation/download.h"
 
-#include "app/run_control.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/version_data.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,20 @@ public:
             record(request);
             response.set_content(binaryBody, "application/octet-stream");
         });
+        // Answers that are no 200, each pointing at the good file when it redirects.
+        server_.Get("/moved", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_redirect("/12/dbase.enc", 301);
+            response.set_content("<html><body>Moved</body></html>", "text/html");
+        });
+        server_.Get("/found", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_redirect("/12/dbase.enc", 302);
+        });
+        server_.Get("/nocontent", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.status = 204;
+        });
         server_.Get("/text", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.set_content("{\n\"a\": 1\n}\n", "application/json");
@@ -49,6 +64,19 @@ public:
                                               sink.write(std::string(500, 'x').data(), 500);
                                               return false;  // the connection drops mid-body
                                           });
+        });
+        // No stated size: three chunks of 100 bytes.
+        server_.Get("/chunked", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [](size_t offset, httplib::DataSink& sink) {
+                                                      if (offset >= 300) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      sink.write(std::string(100, 'c').data(), 100);
+                                                      return true;
+                                                  });
         });
         server_.Get("/stall", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -162,6 +190,32 @@ TEST_F(DownloadTest, HttpErrorKeepsTheOldFile) {
               fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR), url));
 }
 
+struct StatusCase {
+    const char* name;
+    const char* path;
+    int status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadStatusTest : public DownloadTest, public ::testing::WithParamInterface<StatusCase> {};
+
+// A redirect is not followed: the site answers only from where it was asked.
+TEST_P(DownloadStatusTest, AnswerOtherThan200KeepsTheOldFile) {
+    const StatusCase& c = GetParam();
+    const std::string url = site.base() + c.path;
+    EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
+    expectOldFileKept();
+    EXPECT_EQ(site.requests(), 1);
+    EXPECT_EQ(logBody(), fmt::format("Download error: 'HTTP status {}' for {}\n", c.status, url));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadStatusTest,
+                         ::testing::Values(StatusCase{"MovedPermanentlyWithABody", "moved", 301},
+                                           StatusCase{"FoundWithoutABody", "found", 302},
+                                           StatusCase{"NoContent", "nocontent", 204}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DownloadTest, BodyCutShortKeepsTheOldFile) {
     const std::string url = site.base() + "short";
     EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
@@ -200,6 +254,60 @@ TEST_F(DownloadTest, StopRequestOrClosingAbortsARunningTransfer) {
     for (auto at = log.find(aborted); at != std::string::npos; at = log.find(aborted, at + 1)) ++abortLines;
     EXPECT_EQ(abortLines, 2) << log;
 }
+
+TEST_F(DownloadTest, OnlyHttpAndHttpsAreFetched) {
+    const fs::path local = scratch.path() / "local.txt";
+    testing_support::writeFile(local, "local file");
+    const std::string url = "file://" + local.string();
+    EXPECT_FALSE(Downloader(quickLimits).download(url, target, true));
+    expectOldFileKept();
+    EXPECT_EQ(logBody(),
+              fmt::format("Download error: '{}' for {}\n", curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), url));
+}
+
+TEST(DownloadLimits, DefaultsBoundADeadOrStalledSite) {
+    const DownloadLimits limits;
+    EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(20));
+    EXPECT_EQ(limits.lowSpeedBytesPerSecond, 64);
+    EXPECT_EQ(limits.lowSpeedTime, std::chrono::seconds(30));
+    EXPECT_EQ(limits.maxBytes, 0);
+}
+
+struct SizeCapCase {
+    const char* name;
+    const char* path;
+    std::int64_t maxBytes;
+    std::size_t bodyBytes;  // 0: the download fails
+};
+
+void PrintTo(const SizeCapCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadSizeCapTest : public DownloadTest, public ::testing::WithParamInterface<SizeCapCase> {};
+
+TEST_P(DownloadSizeCapTest, AnswerOverTheCapFailsAndKeepsTheOldFile) {
+    const SizeCapCase& c = GetParam();
+    const std::string url = site.base() + c.path;
+    DownloadLimits limits = quickLimits;
+    limits.maxBytes = c.maxBytes;
+    const bool done = Downloader(limits).download(url, target, true);
+    if (c.bodyBytes > 0) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(readFile(target).size(), c.bodyBytes);
+        return;
+    }
+    EXPECT_FALSE(done);
+    expectOldFileKept();
+    EXPECT_EQ(logBody(), fmt::format("Download error: 'more than {} bytes' for {}\n", c.maxBytes, url));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, DownloadSizeCapTest,
+                         ::testing::Values(SizeCapCase{"StatedSizeOverTheCap", "12/dbase.enc", 13, 0},
+                                           SizeCapCase{"StatedSizeAtTheCap", "12/dbase.enc", 14, 14},
+                                           SizeCapCase{"UnstatedSizeOverTheCap", "chunked", 250, 0},
+                                           SizeCapCase{"UnstatedSizeAtTheCap", "chunked", 300, 300}),
+                         [](const ::testing::TestParamInfo<SizeCapCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DownloadTest, TargetInAMissingFolderSendsNoRequest) {
     const fs::path unreachable = scratch.path() / "missing" / "dbase.enc";

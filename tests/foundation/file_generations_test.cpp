@@ -81,9 +81,12 @@ TEST_F(FileGenerationsTest, NoDotInTheFileNameIsLoggedAndCopiesNothing) {
 
 TEST_F(FileGenerationsTest, FailedCopyIsLoggedAndLaterStepsStillRun) {
     writeFile(folder / "c.txt", "g");
+    writeFile(folder / "c0.txt", "g0");
     writeFile(folder / "c00.txt", "g00");
     fs::create_directories(folder / "c000.txt");  // a folder in the way of the oldest copy
     EXPECT_FALSE(gf_saveUpto3GenerationsOf(folder / "c.txt"));
+    // Both later steps ran: skipping one would lose a generation.
+    EXPECT_EQ(readFile(folder / "c00.txt"), "g0");
     EXPECT_EQ(readFile(folder / "c0.txt"), "g");
     const std::string body = logBody();
     EXPECT_EQ(

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,28 @@ TEST(Geo, CrossingTheAntimeridianWrapsTheLongitude) {
     const LatLon west = gf_destinationPoint({10, -179.99}, 3 * pi / 2, 6.0 * feetPerNm);
     EXPECT_GT(west.lon, 179.8);
     EXPECT_NEAR(gf_distanceNm({10, -179.99}, west), 6.0, 1e-6);
+}
+
+// Half the circumference: 10,800 NM on the sphere where a minute of arc is a mile. For these
+// pairs the haversine term rounds to just above 1.
+TEST(Geo, AntipodalPointsAreHalfTheCircumferenceApart) {
+    const std::pair<LatLon, LatLon> pairs[] = {
+        {{30.3333, -146.9941}, {-30.3333, 33.0059}},
+        {{-43.5577, 123.0281}, {43.5577, -56.9719}},
+        {{86.8922, -28.4351}, {-86.8922, 151.5649}},
+        {{0.0, 0.0}, {0.0, 180.0}},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_NEAR(gf_distanceNm(a, b), 10800.0, 1e-6) << a.lat << "," << a.lon;
+        EXPECT_NEAR(gf_distanceNm(b, a), 10800.0, 1e-6) << b.lat << "," << b.lon;
+    }
+}
+
+// Reaching a pole, the sine of the new latitude rounds to just above 1 for this start.
+TEST(Geo, DestinationAtThePoleIsThePoleNotNaN) {
+    const LatLon end = gf_destinationPoint({87.37403346376459, 10.0}, 0.0, 957340.5568224973);
+    EXPECT_NEAR(end.lat, 90.0, 1e-9);
+    EXPECT_TRUE(std::isfinite(end.lon)) << end.lon;
 }
 
 TEST(Geo, ZeroDistanceReturnsTheStart) {

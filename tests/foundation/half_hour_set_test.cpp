@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 HalfHourSet slots(std::initializer_list<int> list) {
@@ -34,9 +37,12 @@ TEST(HalfHourSet, ReadsListsAndRangesAndLogsBadParts) {
         {"3:", {}, "==> gf_hours2bitset invalid hour '' in 3:\n"},
         {"x:4", {}, "==> gf_hours2bitset invalid hour 'x' in x:4\n"},
         {"99999999999", {}, "==> gf_hours2bitset invalid hour '99999999999' in 99999999999\n"},
-        {"1,,2,", slots({1, 2}),
-         "==> gf_hours2bitset invalid hour '' in 1,,2,\n==> gf_hours2bitset invalid hour '' in 1,,2,\n"},
+        {"1,,2,", slots({1, 2}), "==> gf_hours2bitset invalid hour '' in 1,,2,\n"},
         {"4,50,6", slots({4, 6}), "==> gf_hours2bitset invalid hour '50' in 4,50,6\n"},
+        // One line per bad text, however many bad parts it has.
+        {"a,5,b,c", slots({5}), "==> gf_hours2bitset invalid hour 'a' in a,5,b,c\n"},
+        {"x:y", {}, "==> gf_hours2bitset invalid hour 'x' in x:y\n"},
+        {"::::", {}, "==> gf_hours2bitset invalid hour '' in ::::\n"},
     };
     const testing_support::TempFolder scratch;
     for (const auto& c : cases) {
@@ -72,12 +78,25 @@ TEST(HalfHourSet, WritesListsAndRanges) {
     }
 }
 
-TEST(HalfHourSet, ListTextReadsBackToTheSameSet) {
-    for (const HalfHourSet set : {slots({0}), slots({3, 4, 5, 20}), slots({0, 47}), HalfHourSet().set()}) {
-        const auto text = gf_bitset2hours(set);
-        ASSERT_TRUE(text.has_value());
-        EXPECT_EQ(gf_hours2bitset(*text), set) << *text;
-    }
+struct RoundTripCase {
+    const char* name;
+    HalfHourSet set;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+
+class HalfHourSetRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(HalfHourSetRoundTrip, ListTextReadsBackToTheSameSet) {
+    const auto text = gf_bitset2hours(GetParam().set);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(gf_hours2bitset(*text), GetParam().set) << *text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, HalfHourSetRoundTrip,
+    ::testing::Values(RoundTripCase{"First", slots({0})}, RoundTripCase{"RunAndSingle", slots({3, 4, 5, 20})},
+                      RoundTripCase{"FirstAndLast", slots({0, 47})}, RoundTripCase{"Whole", HalfHourSet().set()}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,18 +1,24 @@
 // The log file: generations, first line, line kinds, whole lines under concurrency, banners.
 #include "foundation/log.h"
 
-#include "app/run_control.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/time_texts.h"
+#include "platform/process/file_size_cap.h"
 #include "support/scratch_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using testing_support::readFile;
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -54,13 +62,16 @@ TEST_F(LogTest, FourOpeningsKeepThreeOlderGenerations) {
         }
     }
     fs::current_path(previous);
-    const std::pair<const char*, const char*> expected[] = {
-        {"Log.txt", "run 4"}, {"Log0.txt", "run 3"}, {"Log00.txt", "run 2"}, {"Log000.txt", "run 1"}};
-    for (const auto& [name, run] : expected) {
-        const auto lines = splitLines(readFile(folder / name));
-        ASSERT_EQ(lines.size(), 2u) << name;
-        EXPECT_EQ(lines[1], run) << name;
+    // Each file's lines after the first, compared whole so every generation is reported.
+    std::map<std::string, std::vector<std::string>> bodies;
+    for (const char* name : {"Log.txt", "Log0.txt", "Log00.txt", "Log000.txt"}) {
+        auto lines = splitLines(readFile(folder / name));
+        if (!lines.empty()) lines.erase(lines.begin());
+        bodies[name] = lines;
     }
+    const std::map<std::string, std::vector<std::string>> expected{
+        {"Log.txt", {"run 4"}}, {"Log0.txt", {"run 3"}}, {"Log00.txt", {"run 2"}}, {"Log000.txt", {"run 1"}}};
+    EXPECT_EQ(bodies, expected);
 }
 
 TEST_F(LogTest, FirstLineNamesUtcTimeProductVersionAndSimulator) {
@@ -104,6 +115,60 @@ TEST_F(LogTest, ErrorLineIsOnDiskBeforeTheCallReturns) {
     const std::string text = readFile(folder / "Log.txt");
     EXPECT_NE(text.find("buffered\n==> disk full\n"), std::string::npos) << text;
 }
+
+// After a failed write the stream must not stay failed: once space is back, lines arrive again.
+TEST_F(LogTest, WritingResumesWhenSpaceComesBackAfterAFailedWrite) {
+    const fs::path log = folder / "Log.txt";
+    EXPECT_EXIT(
+        {
+            gf_openLogIn(folder);
+            gf_logError("before");
+            {
+                const std::uintmax_t cap = fs::file_size(log) + 4;
+                const platform::FileSizeCap full(cap);
+                gf_logError("while the disk is full");
+                gf_logError("still full");
+                if (fs::file_size(log) > cap) std::_Exit(3);  // the cap did not hold
+            }
+            gf_logError("after space came back");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string text = readFile(log);
+    EXPECT_THAT(text, HasSubstr("\n==> before\n"));
+    EXPECT_THAT(text, EndsWith("\n==> after space came back\n"));
+}
+
+struct LineKindCase {
+    const char* name;
+    void (*write)(std::string_view);
+    bool flushed;
+};
+
+void PrintTo(const LineKindCase& c, std::ostream* out) { *out << c.name; }
+
+class LogLineKind : public LogTest, public ::testing::WithParamInterface<LineKindCase> {};
+
+// Read while the log is open: a flushed kind is on disk at once, the others wait in the buffer
+// (the traffic tick logs every 10 ms and must not pay a flush per line).
+TEST_P(LogLineKind, ReachesTheDiskAtOnceOnlyWhenItsKindFlushes) {
+    const LineKindCase& c = GetParam();
+    gf_openLogIn(folder);
+    c.write("the line");
+    EXPECT_EQ(readFile(folder / "Log.txt").find("the line") != std::string::npos, c.flushed);
+    gf_flushLog();
+    EXPECT_THAT(readFile(folder / "Log.txt"), HasSubstr("the line\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LogLineKind,
+                         ::testing::Values(LineKindCase{"Plain", gf_logLine, false},
+                                           LineKindCase{"Error", gf_logError, true},
+                                           LineKindCase{"PlainFlushed", gf_logLineFlush, true},
+                                           LineKindCase{"Indented", gf_logIndented, false},
+                                           LineKindCase{"UnlessStopping", gf_logLineUnlessStopping, false}),
+                         [](const ::testing::TestParamInfo<LineKindCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LogTest, UnlessStoppingIsSilentWhileStopOrClosingIsSet) {
     gf_openLogIn(folder);

@@ -3,11 +3,12 @@
 // only after settingsMutex is released.
 #include "foundation/parameter_file.h"
 
-#include "app/run_control.h"
 #include "foundation/folders.h"
 #include "foundation/setting_controls.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/stop_request.h"
 #include "foundation/xml_helpers.h"
+#include "platform/process/file_size_cap.h"
 #include "platform/ui/recording_window.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -281,6 +284,100 @@ TEST_F(ParameterFileTest, FailedFullSaveIsReportedAndNotTakenForSuccess) {
     EXPECT_FALSE(fs::exists(gf_parametersPath()));
     EXPECT_THAT(scratch_.logBody(), HasSubstr("==> saving: " + gf_parametersPath().string() + " failed\n"));
 }
+
+// What comes after two failed saves and makes them good.
+struct MakingGoodCase {
+    const char* name;
+    void (*step)();
+};
+
+void PrintTo(const MakingGoodCase& c, std::ostream* out) { *out << c.name; }
+
+class ParameterFileOwedSave : public ParameterFileTest, public ::testing::WithParamInterface<MakingGoodCase> {};
+
+// Runs in a child whose files may not grow past 1000 bytes: the log (opened afresh) stays below
+// that, the whole file (about 3 KB) cannot be written.
+TEST_P(ParameterFileOwedSave, FailedSavesAreLoggedAndTheNextSaveWritesEveryValue) {
+    gf_readParameters();
+    const fs::path childLog = scratch_.path() / "child";
+    fs::create_directories(childLog);
+    EXPECT_EXIT(
+        {
+            gf_openLogIn(childLog);
+            {
+                const platform::FileSizeCap full(1000);
+                RANGE.value.store(7);
+                RANGE.save();
+                BLOCK_CALLSIGN.setAndSave("KLM1234");
+                if (storedValue("RANGE") != "40") std::_Exit(3);  // the cap did not hold
+            }
+            GetParam().step();
+            gf_closeLog();
+            std::_Exit(RANGE.value.load() == 7 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(storedValue("RANGE"), "7");
+    EXPECT_EQ(storedValue("BLOCK_CALLSIGN"), "KLM1234");
+    const std::string failed = "==> saving: " + file().string() + " failed\n";
+    EXPECT_THAT(testing_support::closeAndReadLogBody(childLog),
+                HasSubstr("RANGE=7\n" + failed + "BLOCK_CALLSIGN=\"KLM1234\"\n" + failed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ParameterFileOwedSave,
+                         ::testing::Values(MakingGoodCase{"SaveOfAnotherSetting",
+                                                          [] {
+                                                              AUTO_RANGE.value.store(false);
+                                                              AUTO_RANGE.save();
+                                                          }},
+                                           // A restart reads the file while memory is newer.
+                                           MakingGoodCase{"NextRunsReading", [] { gf_readParameters(); }}),
+                         [](const ::testing::TestParamInfo<MakingGoodCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct NestingCase {
+    const char* name;
+    int depth;
+};
+
+void PrintTo(const NestingCase& c, std::ostream* out) { *out << c.name; }
+
+class ParameterFileNesting : public ParameterFileTest, public ::testing::WithParamInterface<NestingCase> {};
+
+// Unknown content stays, but each level would add two blanks to every line below it on each save.
+TEST_P(ParameterFileNesting, ContentNestedDeeperThanEightLevelsIsDropped) {
+    std::string nested;
+    for (int i = 0; i < GetParam().depth; ++i) nested += "<x>";
+    for (int i = 0; i < GetParam().depth; ++i) nested += "</x>";
+    writeFile(entry("OLD_KEY", "kept") + entry("RANGE", "30") + "<unknown a=\"1\">" + nested + "</unknown>");
+    gf_readParameters();
+    RANGE.value.store(25);
+    RANGE.save();
+    const auto saved = fs::file_size(file());
+    EXPECT_LT(saved, 8000u);
+    RANGE.save();
+    EXPECT_EQ(fs::file_size(file()), saved);
+    EXPECT_EQ(storedValue("OLD_KEY"), "kept");
+    EXPECT_EQ(storedValue("RANGE"), "25");
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(file().c_str()));
+    pugi::xml_node unknown = document.child("root").child("parameters").child("unknown");
+    EXPECT_STREQ(unknown.attribute("a").value(), "1");
+    int kept = 0;
+    for (pugi::xml_node x = unknown.child("x"); x; x = x.child("x")) ++kept;
+    EXPECT_EQ(kept, 5);  // levels 4 to 8
+    const std::string cut = "==> " + file().string() + ": content nested deeper than 8 levels is dropped\n";
+    const std::string log = scratch_.logBody();
+    EXPECT_EQ(log.find(cut), log.rfind(cut)) << "logged once, when the deep file was read";
+    EXPECT_THAT(log, HasSubstr(cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ParameterFileNesting,
+                         ::testing::Values(NestingCase{"EightThousand", 8000},
+                                           NestingCase{"TwoHundredThousand", 200000}),
+                         [](const ::testing::TestParamInfo<NestingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ParameterFileTest, SettingsAreNotLoggedWhileTheRunStops) {
     gf_readParameters();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -121,16 +123,34 @@ TEST(SettingsCatalogue, NumberDefaultsLieWithinTheirLimits) {
     EXPECT_EQ(LAST_EPOCH_TIME.maximum, 2147483647);
 }
 
-TEST(SettingsCatalogue, ComboLimitsAreFirstAndLastChoiceAndDefaultIsAChoice) {
-    std::vector<IntComboParameter*> combos = g_intComboParameters;
-    combos.push_back(&parking_percentage);
-    for (auto* p : combos) {
-        ASSERT_FALSE(p->choices.empty()) << p->name;
-        EXPECT_EQ(p->minimum, p->choices.front()) << p->name;
-        EXPECT_EQ(p->maximum, p->choices.back()) << p->name;
-        EXPECT_TRUE(strictlyAscending(p->choices)) << p->name;
-        EXPECT_TRUE(gf_choiceIndex(*p, p->defaultValue).has_value()) << p->name;
-    }
+struct ComboCase {
+    const IntComboParameter* combo;
+};
+
+void PrintTo(const ComboCase& c, std::ostream* out) { *out << c.combo->name; }
+
+std::vector<ComboCase> intCombos() {
+    std::vector<ComboCase> combos;
+    for (const IntComboParameter* p : g_intComboParameters) combos.push_back({p});
+    combos.push_back({&parking_percentage});
+    return combos;
+}
+
+class IntComboLimits : public ::testing::TestWithParam<ComboCase> {};
+
+TEST_P(IntComboLimits, AreFirstAndLastChoiceAndDefaultIsAChoice) {
+    const IntComboParameter& p = *GetParam().combo;
+    ASSERT_FALSE(p.choices.empty());
+    EXPECT_EQ(p.minimum, p.choices.front());
+    EXPECT_EQ(p.maximum, p.choices.back());
+    EXPECT_TRUE(strictlyAscending(p.choices));
+    EXPECT_TRUE(gf_choiceIndex(p, p.defaultValue).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Combos, IntComboLimits, ::testing::ValuesIn(intCombos()),
+                         [](const ::testing::TestParamInfo<ComboCase>& info) { return info.param.combo->name; });
+
+TEST(SettingsCatalogue, FloatComboLimitsAreFirstAndLastChoiceAndDefaultIsAChoice) {
     EXPECT_EQ(MAX_FIT_FL.minimum, 0.5f);
     EXPECT_EQ(MAX_FIT_FL.maximum, 24.0f);
     EXPECT_TRUE(strictlyAscending(MAX_FIT_FL.choices));
@@ -186,6 +206,96 @@ TEST(SettingsCatalogue, ControlsHaveDistinctIdsInTheWindowRangeAndNoHandlesYet) 
     }
     EXPECT_EQ(ids.size(), controls.size());
     EXPECT_EQ(callsignToObjectIdButton.name, "cs->oid:");
+}
+
+// One row of the catalogue's control table: the key (or a button's label), control id and row.
+struct ControlCase {
+    const char* name;  // the test's name
+    const Parameter* parameter;
+    const ParameterControl* control;
+    const char* key;
+    std::uint16_t controlId;
+    std::int32_t row;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name; }
+
+template <typename T>
+ControlCase setting(const char* key, const T& p, std::uint16_t id, std::int32_t row) {
+    return {key, &p, &p, key, id, row};
+}
+
+ControlCase button(const char* name, const PushButton& b, const char* label, std::uint16_t id, std::int32_t row) {
+    return {name, &b, &b, label, id, row};
+}
+
+// The window finds, places and labels its controls by these, so they are pinned one by one.
+const std::vector<ControlCase>& controlTable() {
+    static const std::vector<ControlCase> table{
+        setting("ALWAYS_ON_TOP", ALWAYS_ON_TOP, 32771, 147),
+        setting("NAV_LIGHTS_WHILE_PARKED", NAV_LIGHTS_WHILE_PARKED, 32774, 175),
+        setting("AEROWINX", AEROWINX, 32776, 203),
+        setting("GUID_CHANGES", GUID_CHANGES, 32773, 203),
+        setting("SCAN_LIVERIES", SCAN_LIVERIES, 32798, 147),
+        setting("LIG_PRIORITIZE", LIG_PRIORITIZE, 32800, 147),
+        setting("SCAN_AIRPORTS", SCAN_AIRPORTS, 32802, 175),
+        setting("LIGHT_AIRCRAFT", LIGHT_AIRCRAFT, 32809, 203),
+        setting("HELICOPTERS", HELICOPTERS, 32810, 203),
+        setting("HIGH_PERF_AIRCRAFT", HIGH_PERF_AIRCRAFT, 32811, 203),
+        setting("AUTO_RANGE", AUTO_RANGE, 32819, 231),
+        setting("AIRBORNE_ONLY", AIRBORNE_ONLY, 32821, 231),
+        setting("COLLISION_USER_GND", COLLISION_USER_GND, 32834, 287),
+        setting("COLLISION_USER_AIR", COLLISION_USER_AIR, 32833, 287),
+        setting("COLLISION_LIVE_PARKED_GND", COLLISION_LIVE_PARKED_GND, 32835, 287),
+        setting("STRAIGHT_PBS_ONLY", STRAIGHT_PBS_ONLY, 32855, 315),
+        setting("INITIAL_LOAD_ONLY", INITIAL_LOAD_ONLY, 32851, 371),
+        setting("WEEK", WEEK, 32853, 371),
+        setting("PARK_SOFT", PARK_SOFT, 32852, 371),
+        setting("MATCHING_DEPTH", MATCHING_DEPTH, 32808, 203),
+        setting("RANGE", RANGE, 32818, 231),
+        setting("AR_ABOVE_HEIGHT", AR_ABOVE_HEIGHT, 32820, 231),
+        setting("MAX_PARK_SEL", MAX_PARK_SEL, 32848, 315),
+        setting("MAX_LIVE_SEL", MAX_LIVE_SEL, 32849, 315),
+        setting("AIRP_RANGE", AIRP_RANGE, 32840, 343),
+        setting("AIRP_HEIGHT", AIRP_HEIGHT, 32841, 343),
+        setting("DESTINATION", DESTINATION, 32839, 343),
+        setting("BLOCK_CALLSIGN", BLOCK_CALLSIGN, 32828, 259),
+        setting("MAX_FIT_FL", MAX_FIT_FL, 32854, 371),
+        setting("parking_percentage", parking_percentage, 32850, 371),
+        setting("ALL_INSTALL_PATH", ALL_INSTALL_PATH, 32788, 119),
+        setting("CALLSIGN_2_OBJECTID", CALLSIGN_2_OBJECTID, 32831, 259),
+        button("FlushStatic", flushStaticButton, "Flush static", 32857, 369),
+        button("TbloZip", tbloZipButton, "tblo.zip", 32804, 175),
+        button("Unblock", unblockButton, "Unblock", 32829, 257),
+        button("CallsignToObjectId", callsignToObjectIdButton, "cs->oid:", 32830, 257),
+        button("Block", blockButton, "Block", 32832, 257),
+        button("Now", nowButton, "Now", 32847, 313),
+        button("Reread", rereadButton, "Re-read", 32838, 341),
+    };
+    return table;
+}
+
+class SettingsControlTable : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(SettingsControlTable, KeyOrLabelControlIdAndRowAreTheCataloguesOwn) {
+    const ControlCase& c = GetParam();
+    EXPECT_EQ(c.parameter->name, c.key);
+    EXPECT_EQ(c.control->controlId, c.controlId);
+    EXPECT_EQ(c.control->row, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SettingsControlTable, ::testing::ValuesIn(controlTable()),
+                         [](const ::testing::TestParamInfo<ControlCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The window's 39 controls: the table holds each once, so no control escapes pinning.
+TEST(SettingsCatalogue, ControlTableCoversEveryControl) {
+    std::set<const ParameterControl*> pinned;
+    for (const ControlCase& c : controlTable()) pinned.insert(c.control);
+    const auto controls = allControls();
+    EXPECT_EQ(pinned, std::set<const ParameterControl*>(controls.begin(), controls.end()));
+    EXPECT_EQ(controlTable().size(), 39u);
 }
 
 TEST_F(SettingsTest, ResetRestoresEveryDefaultIncludingARaisedVersionDefault) {

@@ -84,4 +84,11 @@ TEST(TextHelpers, FloatTextShowsADecimalOnlyForFractions) {
     EXPECT_EQ(gf_floatText(1.25), "1.2");  // one decimal, as the format rounds it
 }
 
+TEST(TextHelpers, PrintableTextReplacesOnlyControlBytes) {
+    EXPECT_EQ(gf_printableText(std::string("A\0B\tC\nD\x1b[31mE\x7f", 14)), "A?B?C?D?[31mE?");
+    EXPECT_EQ(gf_printableText("Z\xc3\xbcrich 737"), "Z\xc3\xbcrich 737");  // UTF-8 stays whole
+    EXPECT_TRUE(gf_hasControlCharacter("a\rb"));
+    EXPECT_FALSE(gf_hasControlCharacter("Z\xc3\xbcrich ~"));
+}
+
 }  // namespace

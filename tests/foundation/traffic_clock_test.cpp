@@ -1,9 +1,9 @@
 // Time texts, the traffic clock and week slots, including traffic stamps that cannot be times.
 #include "foundation/traffic_clock.h"
 
-#include "app/traffic_clock_switch.h"
+#include "foundation/shell_state/run_flags.h"
 #include "foundation/time_texts.h"
-#include "realtraffic/traffic_time.h"
+#include "foundation/traffic_time.h"
 
 #include <gtest/gtest.h>
 

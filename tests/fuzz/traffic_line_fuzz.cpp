@@ -2,9 +2,9 @@
 // picks the reader's situation (park airport, its elevation, airborne only, callsign
 // collection, intake); the rest is the datagram.
 #include "foundation/settings_catalogue.h"
+#include "realtraffic/park_airport_place.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
-#include "traffic/park_airports.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -60,26 +60,35 @@ TEST(NetUdp, AllInterfacesBindReceivesOnLoopback) {
     EXPECT_EQ(got.sender.address, net::loopbackAddress);
 }
 
-TEST(NetUdp, OversizedDatagramIsReportedWithItsTrueLength) {
+struct DatagramSize {
+    std::size_t size;
+    int error;
+};
+
+void PrintTo(const DatagramSize& c, std::ostream* out) { *out << c.size << " bytes"; }
+
+class NetUdpSize : public testing::TestWithParam<DatagramSize> {};
+
+TEST_P(NetUdpSize, AnOversizedDatagramIsReportedWithItsTrueLength) {
     Receiver receiver;
     net::UdpSocket sender;
     ASSERT_EQ(sender.open(), 0);
     std::vector<char> buffer(16384);
-    const struct {
-        std::size_t size;
-        int error;
-    } cases[] = {{16383, 0}, {16384, 0}, {16385, net::WSAEMSGSIZE}, {40000, net::WSAEMSGSIZE}};
-    for (const auto& c : cases) {
-        std::string datagram(c.size, 'a');
-        datagram.front() = 'B';
-        ASSERT_EQ(sender.sendTo(datagram, receiver.endpoint), 0);
-        const net::ReceiveResult got = receiver.socket.receiveFrom(buffer);
-        EXPECT_EQ(got.error, c.error) << c.size;
-        EXPECT_EQ(got.length, c.size);
-        EXPECT_EQ(buffer.front(), 'B');
-        buffer.front() = 0;
-    }
+    std::string datagram(GetParam().size, 'a');
+    datagram.front() = 'B';
+    ASSERT_EQ(sender.sendTo(datagram, receiver.endpoint), 0);
+    const net::ReceiveResult got = receiver.socket.receiveFrom(buffer);
+    EXPECT_EQ(got.error, GetParam().error);
+    EXPECT_EQ(got.length, GetParam().size);
+    EXPECT_EQ(buffer.front(), 'B');
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NetUdpSize,
+                         testing::Values(DatagramSize{16383, 0}, DatagramSize{16384, 0},
+                                         DatagramSize{16385, net::WSAEMSGSIZE}, DatagramSize{40000, net::WSAEMSGSIZE}),
+                         [](const testing::TestParamInfo<DatagramSize>& info) {
+                             return "Bytes" + std::to_string(info.param.size);
+                         });
 
 TEST(NetUdp, ReceiveTimeoutAndNonBlockingGiveTheRetryCodes) {
     Receiver receiver;

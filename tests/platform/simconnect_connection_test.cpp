@@ -52,6 +52,40 @@ TEST(SimconnectConnection, PacketIdsRiseByOneAndExceptionsNameTheFailedCall) {
     EXPECT_EQ(exceptions[0].sendId, second);
 }
 
+// A transport that numbers its packets its own way, as a real simulator's library does.
+class OwnNumbers final : public Transport {
+public:
+    bool send(Call& call) override {
+        call.packetId = last_ = next_;
+        next_ += 3;
+        return true;
+    }
+    bool receive(std::vector<Recv>&) override { return true; }
+    void close() override {}
+    std::uint32_t lastSentPacketId() const override { return last_; }
+
+private:
+    std::uint32_t next_ = 700;
+    std::uint32_t last_ = 0;
+};
+
+TEST(SimconnectConnection, TheLastSentPacketIdIsTheOneTheTransportGaveTheCall) {
+    gf_setConnector([](std::string_view, const OpenCancelled&) { return std::make_unique<OwnNumbers>(); });
+    Handle handle;
+    ASSERT_EQ(Open(handle, "Tarnwick_P3D"), S_OK);
+    gf_resetConnector();
+    std::uint32_t packet = 0;
+    ASSERT_EQ(GetLastSentPacketID(handle, packet), S_OK);
+    EXPECT_EQ(packet, 0u) << "nothing sent yet";
+    AICreateNonATCAircraft(handle, "Livery", "D-AAAA", {}, 104);
+    GetLastSentPacketID(handle, packet);
+    EXPECT_EQ(packet, 700u);
+    AIRemoveObject(handle, 5, 105);
+    GetLastSentPacketID(handle, packet);
+    EXPECT_EQ(packet, 703u);
+    Close(handle);
+}
+
 TEST(SimconnectConnection, CallsOnAClosedOrLostConnectionFail) {
     simhost::Scenario scenario;
     simhost::ScriptEvent quit;

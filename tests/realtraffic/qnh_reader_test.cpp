@@ -1,7 +1,7 @@
 // Weather datagrams into the current QNH: number forms, inches of mercury, clamping, bad JSON.
 #include "realtraffic/qnh_reader.h"
 
-#include "app/main_window.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/ui/recording_window.h"
 #include "support/scratch_folder.h"
 

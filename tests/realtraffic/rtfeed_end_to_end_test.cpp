@@ -1,14 +1,16 @@
 // End to end: tarnwick-rtfeed as its own process plays RealTraffic against the program's traffic
 // reader, QNH reader and TCP server, all on loopback with ephemeral ports.
 #include "aircraftdata/code_pools.h"
-#include "app/main_window.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/tick_counter.h"
 #include "platform/net/port_override.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/net/udp_socket.h"
 #include "platform/process/child_process.h"
+#include "realtraffic/park_airport_place.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
 #include "realtraffic/traffic_reader.h"
@@ -17,8 +19,6 @@
 #include "support/scratch_folder.h"
 #include "support/tool_program.h"
 #include "support/wait_until.h"
-#include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
 #include "traffic_line_fixture.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+// The worker's copy of the user state, which the worker hands to the server.
+UserAircraftState userState;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -179,7 +182,7 @@ TEST_F(RtfeedEndToEnd, TrafficQnhAndServerLinesFlowBetweenTheStandInAndTheProgra
     ASSERT_TRUE(realTrafficServer.connected.load());
     ASSERT_TRUE(mainWindow.realTrafficConnected.load());
 
-    sendUserState();
+    sendUserState(userState);
     sendSimTime(1766318400);
 
     ASSERT_TRUE(waitUntil([] { return queued().size() == 3 && currentQnh.load() == 1018; }))

@@ -2,11 +2,9 @@
 // client and its return, closing from another thread, and the server's start failures.
 #include "realtraffic/tcp_server.h"
 
-#include "app/check_boxes.h"
-#include "app/main_window.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
-#include "app/traffic_clock_switch.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/net/wsa_error.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
@@ -22,6 +20,9 @@
 #include <thread>
 
 namespace {
+
+// The worker's copy of the user state, which the worker hands to the server.
+UserAircraftState userState;
 
 using namespace std::chrono_literals;
 
@@ -157,7 +158,7 @@ TEST_F(TcpServerTest, StateTimeAndGoodbyeLinesReachTheClientExactly) {
     const auto port = listen();
     TestClient client;
     firstContact(client, port);
-    sendUserState();
+    sendUserState(userState);
     sendSimTime(0);
     sendSimTime(1766318400);
     closeServer();
@@ -174,7 +175,7 @@ TEST_F(TcpServerTest, UnknownUserPositionSendsNothing) {
     firstContact(client, port);
     userState.latitude = 0.00005;
     userState.longitude = -0.00005;
-    sendUserState();
+    sendUserState(userState);
     userState = sampleState();
     sendSimTime(5);
     EXPECT_EQ(client.line(), "Qs123=5000\r\n");
@@ -183,7 +184,7 @@ TEST_F(TcpServerTest, UnknownUserPositionSendsNothing) {
 TEST_F(TcpServerTest, WithoutRealTrafficOnThisPcNothingWaitsAndNothingIsSent) {
     realTrafficOnThisPc.store(false);
     connectRealTraffic();
-    sendUserState();
+    sendUserState(userState);
     EXPECT_FALSE(realTrafficServer.connected.load());
     EXPECT_EQ(withdrawals, 0);
     EXPECT_EQ(logBody(), "");
@@ -195,7 +196,7 @@ TEST_F(TcpServerTest, LostClientWithdrawsTheTrafficAndTheNextContactIsWaitedFor)
     firstContact(first, port);
     first.stream.abort();
     for (int i = 0; i < 200 && realTrafficServer.connected.load(); ++i) {
-        sendUserState();
+        sendUserState(userState);
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_FALSE(realTrafficServer.connected.load());
@@ -203,14 +204,14 @@ TEST_F(TcpServerTest, LostClientWithdrawsTheTrafficAndTheNextContactIsWaitedFor)
     EXPECT_FALSE(mainWindow.realTrafficConnected.load());
 
     // The next call waits for RealTraffic and sends nothing; the one after sends the line.
-    worker = std::async(std::launch::async, [] { sendUserState(); });
+    worker = std::async(std::launch::async, [] { sendUserState(userState); });
     TestClient second;
     ASSERT_TRUE(second.connect(port));
     ASSERT_EQ(worker.wait_for(3s), std::future_status::ready);
     EXPECT_TRUE(mainWindow.realTrafficConnected.load());
     sendSimTime(7);
     EXPECT_EQ(second.line(), "Qs123=7000\r\n");
-    sendUserState();
+    sendUserState(userState);
     EXPECT_EQ(second.line(), gf_userStateLine(userState));
 
     const std::string log = logBody();
@@ -227,7 +228,7 @@ TEST_F(TcpServerTest, LosingTheClientWhileClosingWithdrawsNothing) {
     client.stream.abort();
     programClosing.store(true);
     for (int i = 0; i < 200 && realTrafficServer.connected.load(); ++i) {
-        sendUserState();
+        sendUserState(userState);
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_FALSE(realTrafficServer.connected.load());

@@ -4,10 +4,10 @@
 
 #include "aircraftdata/code_pools.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/tick_counter.h"
+#include "realtraffic/park_airport_place.h"
 #include "realtraffic/traffic_reader.h"
 #include "support/scratch_folder.h"
-#include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

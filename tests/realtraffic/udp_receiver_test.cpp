@@ -2,9 +2,9 @@
 // check, stopping, and a failing bind ending the run with "READER ERROR".
 #include "realtraffic/udp_receiver.h"
 
-#include "app/main_window.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/net/wsa_error.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"

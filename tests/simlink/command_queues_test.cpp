@@ -100,6 +100,33 @@ TEST_F(CommandQueuesTest, EventsGoInQueueOrderAndFlapsSitBetweenTwoReleases) {
     for (const auto& call : journal->of(CallKind::TransmitClientEvent)) EXPECT_EQ(call.groupId, 301u);
 }
 
+TEST_F(CommandQueuesTest, AFlapsEventThatFailsIsNotFollowedByTheSecondRelease) {
+    makeSim();
+    journal->refuse = [](const simconnect::Call& call) {
+        return call.kind == CallKind::TransmitClientEvent && call.eventId == 218 && call.objectId == 3;
+    };
+    auto steps = connectedWithObjects();
+    steps.push_back(act([] {
+        gf_queueEvent(3, 218, 8000);
+        gf_queueEvent(2, 218, 4000);
+    }));
+    steps.push_back(frames(1));
+    steps.push_back(pass());
+    run(steps);
+    std::vector<std::pair<CallKind, std::uint32_t>> aroundFlaps;  // kind and object
+    for (const auto& call : journal->calls)
+        if (call.kind == CallKind::AIReleaseControl ||
+            (call.kind == CallKind::TransmitClientEvent && call.eventId == 218))
+            aroundFlaps.emplace_back(call.kind, call.objectId);
+    EXPECT_EQ(aroundFlaps, (std::vector<std::pair<CallKind, std::uint32_t>>{{CallKind::AIReleaseControl, 3},
+                                                                            {CallKind::TransmitClientEvent, 3},
+                                                                            {CallKind::AIReleaseControl, 2},
+                                                                            {CallKind::TransmitClientEvent, 2},
+                                                                            {CallKind::AIReleaseControl, 2}}));
+    EXPECT_EQ(shownNotice(), "SimConnect TransmitClientEvent: 218 fails");
+    EXPECT_FALSE(simLinkFailed.load()) << "a failed event ends nothing";
+}
+
 // Holds simCommandMutex on its own thread until released.
 class MutexHolder {
 public:

@@ -1,5 +1,6 @@
 // The connection thread against the in-process stand-in: opening with retries, the version
 // check, the run state, binding of created objects, exceptions, and the errors that end it.
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 #include "tools/simhost/scenario.h"
 
@@ -40,6 +41,19 @@ protected:
     std::size_t countLines(const std::vector<std::string>& log, const std::string& line) {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
     }
+    std::size_t countLinesStarting(const std::string& head) {
+        const auto log = logLines();
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(head); }));
+    }
+    // Another client of the same simulator creates an aircraft of its own.
+    Step otherClientCreates(simconnect::Handle& other, std::string tail) {
+        return act([&other, tail] {
+            ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
+            simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
+            simconnect::AICreateNonATCAircraft(other, "Other Livery", tail, position, 1);
+        });
+    }
 };
 
 TEST_F(ConnectionThreadTest, OpenIsRetriedEvery100msWithOneNoticeUntilTheSimulatorStarts) {
@@ -51,7 +65,7 @@ TEST_F(ConnectionThreadTest, OpenIsRetriedEvery100msWithOneNoticeUntilTheSimulat
     run({until([&] {
              // Each retry sleeps once; the stand-in starts after 7 of them.
              if (++attempts == 7) sim->stepFrames(30);
-             return simLinkDisplay.simConnected.load();
+             return mainWindow.simConnected.load();
          }),
          act([&] { connectedAt = now; })});
     EXPECT_EQ(traceOf("openRefused").size(), 7u);
@@ -81,47 +95,65 @@ TEST_F(ConnectionThreadTest, WithoutASimulatorTheRetriesEndWhenTheRunStops) {
     EXPECT_EQ(countLines(log, "Waiting for Prepar3Dv5 ..."), 1u);
 }
 
+TEST_F(ConnectionThreadTest, AnOpeningThatHangsIsGivenUpWhenTheRunStops) {
+    std::vector<bool> cancelledSeen;
+    simconnect::gf_setConnector([&](std::string_view, const simconnect::OpenCancelled& cancelled) {
+        // A simulator that never answers: the attempt lasts until it is told to give up.
+        cancelledSeen.push_back(cancelled && cancelled());
+        stopRequest.stop.store(true);
+        cancelledSeen.push_back(cancelled && cancelled());
+        return std::unique_ptr<simconnect::Transport>();
+    });
+    run({});
+    EXPECT_EQ(cancelledSeen, (std::vector<bool>{false, true}));
+}
+
 struct VersionCase {
+    const char* name;
     simhost::SimVersion version;
     std::string installPath;
     std::int32_t configured;
     std::string error;  // empty: accepted
 };
 
-TEST_F(ConnectionThreadTest, VersionMatrixAcceptsTheConfiguredSimulatorAndEndsOnlyThisThreadOtherwise) {
-    const std::string wrong5 = "78: wrong P3D version 'Lockheed Martin Prepar3D v5 (5.4.9.28482)' connects ... ?)";
-    const std::vector<VersionCase> cases{
-        {simhost::SimVersion::V5, "", 5, ""},
-        {simhost::SimVersion::V6, "D:\\P3D V6\\", 5, ""},
-        {simhost::SimVersion::V6, "D:\\Sims\\", 6, ""},
-        {simhost::SimVersion::V5, "D:\\P3D v6\\", 6, wrong5},
-        {simhost::SimVersion::V5, "D:\\Sims\\", 6, wrong5},
-        {simhost::SimVersion::V6, "D:\\Sims\\", 5,
-         "78: wrong P3D version 'Lockheed Martin Prepar3D v6 (6.1.11.31613)' connects ... ?)"},
-        {simhost::SimVersion::Wrong, "D:\\P3D v5\\", 5,
-         "78: wrong P3D version 'Lockheed Martin Prepar3D v4 (4.5.14.34698)' connects ... ?)"},
-        {simhost::SimVersion::Msfs, "D:\\P3D v5\\", 5, "78: KittyHawk, (MSFS) not being P3D connects ... ?"},
-        {simhost::SimVersion::Mismatch, "", 5, "95: SimConnect Version Mismatch, dwIndex: 1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.installPath + " configured " + std::to_string(c.configured) + " -> " + c.error);
-        gf_resetMessageLine();
-        gf_resetRunControl();
-        gf_resetSimLink();
-        settings::SIM_INSTALL_PATH.value.store(c.installPath);
-        gf_initSimLink(c.configured);
-        simhost::Scenario scenario;
-        scenario.version = c.version;
-        makeSim(scenario);
-        run({until([] { return simLinkDisplay.simConnected.load(); }), pass()});
-        EXPECT_EQ(shownError(), c.error);
-        EXPECT_EQ(scriptDone, c.error.empty());  // a refused simulator ends the thread by itself
-        EXPECT_FALSE(stopRequest.stop.load());   // the run is not stopped by it
-        EXPECT_FALSE(simLinkDisplay.simConnected.load());
-        std::lock_guard lock(simCommandMutex);
-        EXPECT_FALSE(simHandle);
-    }
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+
+class ConnectionVersionTest : public ConnectionThreadTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ConnectionVersionTest, TheConfiguredSimulatorIsAcceptedAndAnyOtherEndsOnlyThisThread) {
+    const VersionCase& c = GetParam();
+    settings::SIM_INSTALL_PATH.value.store(c.installPath);
+    gf_initSimLink(c.configured);
+    simhost::Scenario scenario;
+    scenario.version = c.version;
+    makeSim(scenario);
+    run({until([] { return mainWindow.simConnected.load(); }), pass()});
+    EXPECT_EQ(shownError(), c.error);
+    EXPECT_EQ(scriptDone, c.error.empty());  // a refused simulator ends the thread by itself
+    EXPECT_FALSE(stopRequest.stop.load());   // the run is not stopped by it
+    EXPECT_FALSE(mainWindow.simConnected.load());
+    std::lock_guard lock(simCommandMutex);
+    EXPECT_FALSE(simHandle);
 }
+
+const std::string wrong5 = "78: wrong P3D version 'Lockheed Martin Prepar3D v5 (5.4.9.28482)' connects ... ?)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ConnectionVersionTest,
+    testing::Values(VersionCase{"V5Configured", simhost::SimVersion::V5, "", 5, ""},
+                    VersionCase{"V6ByThePath", simhost::SimVersion::V6, "D:\\P3D V6\\", 5, ""},
+                    VersionCase{"V6Configured", simhost::SimVersion::V6, "D:\\Sims\\", 6, ""},
+                    VersionCase{"V5AgainstAV6Path", simhost::SimVersion::V5, "D:\\P3D v6\\", 6, wrong5},
+                    VersionCase{"V5AgainstV6Configured", simhost::SimVersion::V5, "D:\\Sims\\", 6, wrong5},
+                    VersionCase{"V6AgainstV5Configured", simhost::SimVersion::V6, "D:\\Sims\\", 5,
+                                "78: wrong P3D version 'Lockheed Martin Prepar3D v6 (6.1.11.31613)' connects ... ?)"},
+                    VersionCase{"V4", simhost::SimVersion::Wrong, "D:\\P3D v5\\", 5,
+                                "78: wrong P3D version 'Lockheed Martin Prepar3D v4 (4.5.14.34698)' connects ... ?)"},
+                    VersionCase{"Msfs", simhost::SimVersion::Msfs, "D:\\P3D v5\\", 5,
+                                "78: KittyHawk, (MSFS) not being P3D connects ... ?"},
+                    VersionCase{"VersionMismatch", simhost::SimVersion::Mismatch, "", 5,
+                                "95: SimConnect Version Mismatch, dwIndex: 1"}),
+    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionThreadTest, SimEventsAndQuitDriveSimRunningAndTheThreadStays) {
     simhost::Scenario scenario;
@@ -175,31 +207,55 @@ TEST_F(ConnectionThreadTest, AStaticAircraftIsReportedAsStaticCreated) {
 }
 
 TEST_F(ConnectionThreadTest, CreationsWithTailNumbersTheSimulatorCutAreStillBound) {
-    simhost::Scenario scenario;
-    scenario.tailNumberLimit = 5;
-    makeSim(scenario);
-    run(createAndScan({creation(0x4B0001, "EZY12AB"), creation(0x4B0002, "EZY12CD"), creation(0x4B0003, "DLH4")},
-                      [this] { return posted.size() == 3; }));
+    makeSim();  // the stand-in keeps twelve characters, as the simulator does
+    run(createAndScan(
+        {creation(0x4B0001, "TWK-EZY-1234A"), creation(0x4B0002, "TWK-EZY-1234B"), creation(0x4B0003, "DLH4")},
+        [this] { return posted.size() == 3; }));
     ASSERT_EQ(posted.size(), 3u);
     std::map<std::uint32_t, std::uint32_t> objectOf;
     for (const auto& m : posted) {
         EXPECT_EQ(m.type, SimMessageType::liveCreated);
         objectOf[m.id] = m.objectId;
     }
-    // Both cut to "EZY12": bound in creation order.
+    // Both cut to "TWK-EZY-1234": bound in creation order.
     EXPECT_EQ(objectOf, (std::map<std::uint32_t, std::uint32_t>{{0x4B0001, 2}, {0x4B0002, 3}, {0x4B0003, 4}}));
     EXPECT_TRUE(pendingCreations.empty());
+}
+
+TEST_F(ConnectionThreadTest, AnotherClientsShortAtcIdIsForeignAndOurCreationStillBinds) {
+    makeSim();
+    simconnect::Handle other;
+    auto steps = connectedAsUser();
+    steps.push_back(otherClientCreates(other, "KL"));  // it appears first, while ours waits
+    steps.push_back(act([] { gf_queueAiCreation(creation(0x4B1234, "KLM1234")); }));
+    steps.push_back(frames(1));
+    steps.push_back(pass());
+    steps.push_back(act([] { EXPECT_TRUE(requestAircraftInRange()); }));
+    steps.push_back(pass());
+    steps.push_back(until([this] { return !posted.empty(); }));
+    std::map<std::uint32_t, bool> released;
+    steps.push_back(act([&] {
+        sim->inspect([&](simhost::SimWorld& world) {
+            for (const auto& [id, object] : world.objects) released[id] = object.released;
+        });
+    }));
+    run(steps);
+    simconnect::Close(other);
+    // The other client's aircraft is left to the simulator.
+    EXPECT_EQ(released, (std::map<std::uint32_t, bool>{{1, false}, {2, false}, {3, true}}));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, SimMessageType::liveCreated);
+    EXPECT_EQ(posted[0].id, 0x4B1234u);
+    EXPECT_EQ(posted[0].objectId, 3u) << "ours, not the other client's object 2";
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'KL',"), 1u);
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 3"), 0u);
 }
 
 TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAsKnown) {
     makeSim();
     simconnect::Handle other;
     auto steps = connectedAsUser();
-    steps.push_back(act([&] {
-        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
-        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
-        simconnect::AICreateNonATCAircraft(other, "Other Livery", "HBXYZ", position, 1);
-    }));
+    steps.push_back(otherClientCreates(other, "HBXYZ"));
     steps.push_back(pass());
     steps.push_back(act([] { requestAircraftInRange(); }));
     steps.push_back(pass());
@@ -212,12 +268,7 @@ TEST_F(ConnectionThreadTest, AnObjectOfAnotherClientIsLoggedOnceAndThenTreatedAs
     EXPECT_EQ(posted[0].type, SimMessageType::groundState);
     EXPECT_EQ(posted[0].objectId, 2u);
     EXPECT_EQ(posted[0].id, 1u);
-    const auto log = logLines();
-    std::size_t spawned = 0;
-    for (const auto& line : log)
-        if (line.starts_with("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:"))
-            ++spawned;
-    EXPECT_EQ(spawned, 1u);
+    EXPECT_EQ(countLinesStarting("just spawned, but not by Tarnwick_P3D, oid: 2, callsign 'HBXYZ', altaboveGnd:"), 1u);
 }
 
 TEST_F(ConnectionThreadTest, ARefusedCreationIsReportedAsFailedAndARemovalAsRemoved) {
@@ -277,12 +328,8 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
     gf_setSimMessagePoster([](const SimMessage&) { throw std::runtime_error("queue broken"); });
     simconnect::Handle other;
     auto steps = connectedAsUser();
-    steps.push_back(act([&] {
-        ASSERT_EQ(simconnect::Open(other, "Other Client"), simconnect::S_OK);
-        simconnect::InitPosition position{47.4582, 8.5556, 0.0, 0.0, 0.0, 0.0, 1, 0};
-        simconnect::AICreateNonATCAircraft(other, "Other Livery", "HBXYZ", position, 1);
-        simconnect::AIRemoveObject(other, 2, 2);  // its ObjectRemoved reaches the poster
-    }));
+    steps.push_back(otherClientCreates(other, "HBXYZ"));
+    steps.push_back(act([&] { simconnect::AIRemoveObject(other, 2, 2); }));  // its ObjectRemoved reaches the poster
     steps.push_back(pass());
     steps.push_back(pass());
     run(steps);
@@ -292,10 +339,13 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
     EXPECT_FALSE(simRunning.load());
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simWasClosed);
     EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 0);
-    std::size_t gone = 0;
-    for (const auto& line : logLines())
-        if (line.ends_with(" Flight Simulator no longer connected, Tarnwick_P3D will stop ...")) ++gone;
-    EXPECT_EQ(gone, 1u);
+    const auto log = logLines();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) {
+                          return line.ends_with(" Flight Simulator no longer connected, Tarnwick_P3D will stop ...");
+                      }),
+        1);
     std::lock_guard lock(simCommandMutex);
     EXPECT_FALSE(simHandle);
 }
@@ -303,7 +353,7 @@ TEST_F(ConnectionThreadTest, AnyOtherFailureInAHandlerEndsTheRunAsSimWasClosed) 
 TEST_F(ConnectionThreadTest, AnEventThatEndsTheFlightStopsTheRunOnceWithNewFlight) {
     simhost::Scenario scenario;
     scenario.events = {script(0.2, simhost::ScriptKind::FlightLoaded), script(0.4, simhost::ScriptKind::FlightLoaded)};
-    scenario.events[1].asFileName = true;
+    scenario.events[0].asFileName = false;  // the plain event form
     scenario.events[1].fileName = "x.fxml";
     makeSim(scenario);
     run({connected(), frames(15), pass(), pass()});

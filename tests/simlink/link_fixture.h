@@ -3,11 +3,12 @@
 // steps at each of its sleeps, the posted SimMessages collected, and fresh link state.
 #pragma once
 
-#include "app/message_line.h"
-#include "app/run_control.h"
-#include "app/traffic_clock_switch.h"
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/shell_state/window_display.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/transport.h"
 #include "simlink/command_queues.h"
@@ -36,6 +37,8 @@ namespace link_testing {
 struct Journal {
     std::mutex mutex;
     std::vector<simconnect::Call> calls;
+    // A call this says yes to is recorded but refused, as a failing call would be.
+    std::function<bool(const simconnect::Call&)> refuse;
 
     std::vector<simconnect::Call> of(simconnect::CallKind kind) {
         std::lock_guard lock(mutex);
@@ -50,20 +53,24 @@ struct Journal {
     }
 };
 
-// Passes every call on to the stand-in and keeps a copy.
+// Passes every call on to the stand-in, unless the journal refuses it, and keeps a copy.
 class RecordingTransport final : public simconnect::Transport {
 public:
     RecordingTransport(std::unique_ptr<simconnect::Transport> inner, std::shared_ptr<Journal> journal)
         : inner_(std::move(inner)), journal_(std::move(journal)) {}
-    bool send(const simconnect::Call& call) override {
-        {
-            std::lock_guard lock(journal_->mutex);
-            journal_->calls.push_back(call);
-        }
-        return inner_->send(call);
+    bool send(simconnect::Call& call) override {
+        std::unique_lock lock(journal_->mutex);
+        const bool refused = journal_->refuse && journal_->refuse(call);
+        lock.unlock();
+        const bool sent = !refused && inner_->send(call);
+        lock.lock();
+        journal_->calls.push_back(call);
+        return sent;
     }
     bool receive(std::vector<simconnect::Recv>& out) override { return inner_->receive(out); }
     void close() override { inner_->close(); }
+    std::uint32_t lastSentPacketId() const override { return inner_->lastSentPacketId(); }
+    std::string failure() const override { return inner_->failure(); }
 
 private:
     std::unique_ptr<simconnect::Transport> inner_;
@@ -110,11 +117,13 @@ protected:
         sim.emplace(std::move(scenario), &trace);
         simconnect::Connector inner = sim->connector();
         std::shared_ptr<Journal> shared = journal;
-        simconnect::gf_setConnector([inner, shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {
-            auto transport = inner(name);
-            if (!transport) return nullptr;
-            return std::make_unique<RecordingTransport>(std::move(transport), shared);
-        });
+        simconnect::gf_setConnector(
+            [inner, shared](std::string_view name,
+                            const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
+                auto transport = inner(name, cancelled);
+                if (!transport) return nullptr;
+                return std::make_unique<RecordingTransport>(std::move(transport), shared);
+            });
     }
 
     // Runs the connection thread here until the script is done (then its stop is requested),
@@ -158,7 +167,7 @@ protected:
     }
     Step until(std::function<bool()> condition) { return condition; }
     Step connected() {
-        return [] { return simLinkDisplay.simConnected.load(); };
+        return [] { return mainWindow.simConnected.load(); };
     }
     // One dispatch pass goes by.
     Step pass() {

@@ -2,6 +2,7 @@
 // client event that cannot be sent, handed over as the connection thread would.
 #include "simlink/sim_dispatch.h"
 
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 
 #include <cstring>
@@ -98,7 +99,7 @@ TEST_F(SimDispatchTest, UnknownMessagesAreLoggedAndAnOpenWithoutNameIsOnlyNoted)
     Recv open;
     open.id = RecvId::Open;
     dispatch(open);
-    EXPECT_FALSE(simLinkDisplay.simConnected.load());
+    EXPECT_FALSE(mainWindow.simConnected.load());
     const auto log = logLines();
     EXPECT_EQ(count(log, "! Unknown Dispatch dwID 42"), 1u);
     EXPECT_EQ(count(log, "! Simulator name empty?"), 1u);
@@ -114,6 +115,21 @@ TEST_F(SimDispatchTest, AClientEventThatCannotBeSentIsShownAndTheRunGoesOn) {
     EXPECT_FALSE(stopRequest.stop.load());
     std::lock_guard lock(simCommandMutex);
     EXPECT_TRUE(simCommandQueues.events.empty());
+}
+
+TEST_F(SimDispatchTest, AForeignObjectsAtcIdReachesTheLogWithoutControlBytes) {
+    addedObjectIds.push_back(5);
+    Recv reply;
+    reply.id = RecvId::SimObjectDataByType;
+    reply.requestId = 101;
+    reply.objectId = 5;
+    reply.block.resize(56, 0);
+    const std::string atcId = "HB\x07X\nY";
+    std::memcpy(reply.block.data() + 24, atcId.data(), atcId.size());
+    dispatch(reply);
+    const auto log = logLines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with("just spawned, but not by Tarnwick_P3D, oid: 5, callsign 'HB?X?Y', ")) << log[0];
 }
 
 }  // namespace

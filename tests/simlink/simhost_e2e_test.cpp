@@ -2,6 +2,7 @@
 // The user aircraft flies a path and is followed; an object is created, moved, configured
 // (lights, gear, flaps, throttle, engines) and removed, and the link outlives the stand-in's
 // going away; the stand-in's trace shows it all.
+#include "foundation/shell_state/window_display.h"
 #include "link_fixture.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/tcp_transport.h"
@@ -55,7 +56,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     });
     const fs::path dir = folder_.path();
     // Northbound at about 110 kt: the user moves between two requests a second apart.
-    std::ofstream(dir / "scenario.json") << R"({"title": "E2E User", "tailNumberLimit": 6,
+    std::ofstream(dir / "scenario.json") << R"({"title": "E2E User",
         "path": [{"t": 0, "lat": 47.4581, "lon": 8.5555, "altitudeFt": 3000, "headingDeg": 0},
                  {"t": 600, "lat": 47.7581, "lon": 8.5555, "altitudeFt": 3000, "headingDeg": 0}]})";
     const fs::path portFile = dir / "port", tracePath = dir / "trace.jsonl";
@@ -69,11 +70,13 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     ASSERT_TRUE(child) << simhostProgram;
     ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, standInWait));
     const auto port = static_cast<std::uint16_t>(std::stoi(ScratchFolder::read(portFile)));
-    simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
+    simconnect::gf_setConnector([port](std::string_view name, const simconnect::OpenCancelled& cancelled) {
+        return simconnect::gf_openTcpTransport(port, name, cancelled);
+    });
 
     gf_initSimLink(5);
     gf_startSimClient();
-    ASSERT_TRUE(waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); }, standInWait));
+    ASSERT_TRUE(waitUntil([] { return mainWindow.simConnected.load() && simRunning.load(); }, standInWait));
     UserAircraftState state;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -95,8 +98,8 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     EXPECT_GT(state.groundSpeed, 100.0);
     EXPECT_FALSE(stopRequest.stop.load()) << "a flying user is no jump";
 
-    // The tail number comes back cut to six characters and is still bound.
-    gf_queueAiCreation(creation(0x4B1234, "SWR123X"));
+    // The tail number comes back cut to the simulator's twelve characters and is still bound.
+    gf_queueAiCreation(creation(0x4B1234, "SWR123X-TWK-E2E"));
     ASSERT_TRUE(waitUntil(
         [&] {
             requestAircraftInRange();
@@ -151,7 +154,7 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     for (std::string line; std::getline(trace, line);) {
         const auto json = nlohmann::json::parse(line);
         const std::string type = json.at("type");
-        if (type == "created" && json.at("object") == object && json.at("atcId") == "SWR123") created = true;
+        if (type == "created" && json.at("object") == object && json.at("atcId") == "SWR123X-TWK-") created = true;
         if (type == "pose" && json.at("object") == object && json.at("lat").get<double>() > 47.4705) moved = true;
         if (type == "removed" && json.at("object") == object) removed = true;
         if (type == "clientEvent" && json.at("object") == object) events.push_back(json.at("event"));

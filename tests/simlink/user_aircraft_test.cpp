@@ -2,6 +2,8 @@
 // clock, the per-second beat, the title, the wingspan from the ATC MODEL, and the stand.
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/wingspan_table.h"
+#include "foundation/shell_state/window_display.h"
+#include "foundation/text_helpers.h"
 #include "foundation/user_error.h"
 #include "link_fixture.h"
 #include "platform/simconnect/data_block.h"
@@ -142,49 +144,65 @@ TEST_F(UserAircraftTest, TitleIsCutTo48CharactersAndLoggedOnlyWhenItChanges) {
     dispatch(textReply(106, title));
     dispatch(textReply(106, ""));
     EXPECT_EQ(gf_userTitle(), std::string(48, 'T'));
-    {
-        std::lock_guard lock(simLinkDisplay.textMutex);
-        EXPECT_EQ(simLinkDisplay.userTitleText, std::string(48, 'T'));
-    }
+    EXPECT_EQ(gf_statusTextsCopy().userTitle, std::string(48, 'T'));
     const auto log = logLines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: " + std::string(48, 'T')),
               1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "! Title of your aircraft is empty?"), 1);
 }
 
-TEST_F(UserAircraftTest, WingspanComesFromTheTableTheTitleOrIsTheLargest) {
-    struct Case {
-        std::string title, model;
-        double half;
-        bool lamp, notice;
-        std::string report;
-    };
-    const std::vector<Case> cases{
-        {"Demo 737", "B738", 0.0097, true, false,
-         "SimConnect: User aircraft model: B738, half wing span: 18.0 meter, category: Light"},
-        // A short code the table does not know: the largest span, not none.
-        {"Demo", "ZZZZ", 0.0216, false, true, "SimConnect: User aircraft model: ZZZZ, category: Light"},
-        {"Demo 737", "B737-800", 0.0216, false, true, "SimConnect: User aircraft model: B737-800, category: Light"},
-        {"Aerosoft A320 Lufthansa", "AIRBUS-A320", 0.0097, true, false,
-         "SimConnect: User aircraft model deduced from title: A320, half wing span: 18.0 meter, category: Light"},
-        {"Demo", "camerapod", 0.0078, true, false, "SimConnect: User aircraft model: camerapod"},
-        {"Demo", "A388", 0.0216, true, false,
-         "SimConnect: User aircraft model: A388, half wing span: 40.0 meter, category: Light"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.model);
-        gf_resetUserAircraft();
-        gf_resetMessageLine();
-        dispatch(textReply(106, c.title));
-        dispatch(textReply(107, c.model));
-        ASSERT_TRUE(gf_userHalfWingspan().has_value());
-        EXPECT_DOUBLE_EQ(*gf_userHalfWingspan(), c.half);
-        EXPECT_EQ(simLinkDisplay.userAircraftLamp.load(), c.lamp);
-        EXPECT_EQ(shownNotice().empty(), !c.notice);
-    }
+TEST_F(UserAircraftTest, TitleAndAtcModelReachTheLogWithoutControlBytes) {
+    dispatch(textReply(106, "Demo\x1b[2J 737\rX"));
+    dispatch(textReply(107, "B7\n38"));
+    EXPECT_EQ(gf_userTitle(), "Demo?[2J 737?X");
     const auto log = logLines();
-    for (const auto& c : cases) EXPECT_EQ(std::count(log.begin(), log.end(), "          " + c.report), 1) << c.report;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          SimConnect: User aircraft title: Demo?[2J 737?X"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          model raw: B7?38"), 1);
+    for (const auto& line : log) EXPECT_FALSE(gf_hasControlCharacter(line)) << line;
 }
+
+struct WingspanCase {
+    const char* name;
+    std::string title, model;
+    double half;
+    bool lamp, notice;
+    std::string report;
+};
+
+void PrintTo(const WingspanCase& c, std::ostream* out) { *out << c.name; }
+
+class UserWingspanTest : public UserAircraftTest, public testing::WithParamInterface<WingspanCase> {};
+
+TEST_P(UserWingspanTest, ComesFromTheTableTheTitleOrIsTheLargest) {
+    const WingspanCase& c = GetParam();
+    dispatch(textReply(106, c.title));
+    dispatch(textReply(107, c.model));
+    ASSERT_TRUE(gf_userHalfWingspan().has_value());
+    EXPECT_DOUBLE_EQ(*gf_userHalfWingspan(), c.half);
+    EXPECT_EQ(mainWindow.userAircraftLamp.load(), c.lamp);
+    EXPECT_EQ(shownNotice().empty(), !c.notice);
+    const auto log = logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "          " + c.report), 1) << c.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, UserWingspanTest,
+    testing::Values(
+        WingspanCase{"KnownCode", "Demo 737", "B738", 0.0097, true, false,
+                     "SimConnect: User aircraft model: B738, half wing span: 18.0 meter, category: Light"},
+        // A short code the table does not know: the largest span, not none.
+        WingspanCase{"UnknownShortCode", "Demo", "ZZZZ", 0.0216, false, true,
+                     "SimConnect: User aircraft model: ZZZZ, category: Light"},
+        WingspanCase{"LongCode", "Demo 737", "B737-800", 0.0216, false, true,
+                     "SimConnect: User aircraft model: B737-800, category: Light"},
+        WingspanCase{"DeducedFromTitle", "Aerosoft A320 Lufthansa", "AIRBUS-A320", 0.0097, true, false,
+                     "SimConnect: User aircraft model deduced from title: A320, half wing span: 18.0 meter, category: "
+                     "Light"},
+        WingspanCase{"CameraPod", "Demo", "camerapod", 0.0078, true, false,
+                     "SimConnect: User aircraft model: camerapod"},
+        WingspanCase{"LargestKnown", "Demo", "A388", 0.0216, true, false,
+                     "SimConnect: User aircraft model: A388, half wing span: 40.0 meter, category: Light"}),
+    [](const testing::TestParamInfo<WingspanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UserAircraftTest, AnEmptyAtcModelIsUserError71) {
     try {
@@ -213,8 +231,7 @@ TEST_F(UserAircraftTest, TheStandShowsWhileOnItAndIsHandedToTheWorkerWhenTheFlig
 
     dispatch(stateReply(47.50, 8.5555));
     EXPECT_EQ(gf_userStandName(), "");
-    std::lock_guard lock(simLinkDisplay.textMutex);
-    EXPECT_EQ(simLinkDisplay.userStandText, "");
+    EXPECT_EQ(gf_statusTextsCopy().userStand, "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The data-file container: round trips, the reader the program uses, keys and broken files.
 #include "aircraftdata/data_file_key.h"
+#include "support/pattern_bytes.h"
 #include "support/temp_folder.h"
 #include "tools/datakit/command_line.h"
 #include "tools/datakit/secret_stream.h"
@@ -17,11 +18,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 StreamDamage noFinal() {
     StreamDamage damage;
@@ -266,7 +263,7 @@ TEST_F(DatakitCommandLine, BadUsageExitsWithTwoAndNeverEchoesAKey) {
     const std::string secretish = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeZ";
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"sign", "a", "b"},
+        {"verify", "a", "b"},
         {"encrypt", "only-one"},
         {"encrypt", "a", "b", "c"},
         {"encrypt", "a", "b", "--key"},

@@ -56,7 +56,9 @@ TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
     ASSERT_TRUE(child) << "cannot start " << simhostProgram;
     ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile); })) << "the stand-in did not start listening";
     const auto port = static_cast<std::uint16_t>(std::stoi(readFile(portFile)));
-    gf_setConnector([port](std::string_view name) { return gf_openTcpTransport(port, name); });
+    gf_setConnector([port](std::string_view name, const OpenCancelled& cancelled) {
+        return gf_openTcpTransport(port, name, cancelled);
+    });
 
     Handle handle;
     ASSERT_EQ(Open(handle, "Tarnwick_P3D"), S_OK);
@@ -117,5 +119,36 @@ TEST(SimhostProcess, CreatesMovesAndRemovesAnObjectOverTcpAndTracesIt) {
     EXPECT_NE(summary.find("objects created: 1"), std::string::npos) << summary;
     EXPECT_NE(summary.find("objects removed: 1"), std::string::npos) << summary;
 }
+
+struct CommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* printed;  // on standard output
+};
+
+void PrintTo(const CommandLine& line, std::ostream* out) { *out << line.name; }
+
+class SimhostCommandLine : public testing::TestWithParam<CommandLine> {};
+
+TEST_P(SimhostCommandLine, HelpPrintsTheUsageAndABadLineExitsTwo) {
+    const testing_support::TempFolder folder;
+    const fs::path output = folder / "out.txt";
+    auto child = platform::gf_startProcess(
+        testing_support::toolProgram("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost"), GetParam().arguments,
+        output.string());
+    ASSERT_TRUE(child);
+    const auto exitCode = platform::gf_waitProcess(*child, 10000);
+    ASSERT_TRUE(exitCode) << "still running";
+    EXPECT_EQ(*exitCode, GetParam().exitCode);
+    EXPECT_NE(readFile(output).find(GetParam().printed), std::string::npos) << readFile(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SimhostCommandLine,
+                         testing::Values(CommandLine{"Help", {"--help"}, 0, "--scenario"},
+                                         CommandLine{"PortOutOfRange", {"--port", "70000"}, 2, ""},
+                                         CommandLine{"UnknownOption", {"--speed", "2"}, 2, ""},
+                                         CommandLine{"UnknownVersion", {"--version", "v7"}, 2, ""}),
+                         [](const testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
 
 }  // namespace

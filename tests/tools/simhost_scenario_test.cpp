@@ -1,4 +1,5 @@
 // Scenario files: every switch is read, and a bad file is refused with the key named.
+#include "platform/simconnect/simconnect_types.h"
 #include "tools/simhost/scenario.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +32,45 @@ TEST(SimhostScenario, ReadsTheUserAircraftTheSwitchesAndTheEvents) {
     EXPECT_EQ(scenario.events[2].kind, simhost::ScriptKind::Quit);
 }
 
-TEST(SimhostScenario, BadFilesAreRefusedWithTheReason) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"{", "not valid JSON"},
-        {R"({"version": "v7"})", "version"},
-        {R"({"tailNumberLimit": "six"})", "tailNumberLimit"},
-        {R"({"parked": {"lat": 47}})", "lat"},
-        {R"({"parked": {"lat": 95, "lon": 8}})", "out of range"},
-        {R"({"path": [{"t": 5, "lat": 1, "lon": 1}, {"t": 1, "lat": 1, "lon": 1}]})", "time order"},
-        {R"({"events": [{"at": 1, "kind": "explode"}]})", "explode"},
-        {R"({"zuluStart": "yesterday"})", "zuluStart"},
-    };
-    for (const auto& [text, reason] : cases) {
-        try {
-            gf_parseScenario(text);
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
-        }
+TEST(SimhostScenario, FlightLoadedComesAsAFileNameEventAndTailNumbersAreCutAsTheSimulatorDoes) {
+    const auto scenario = gf_parseScenario(R"({"events": [{"at": 1, "kind": "flightLoaded"},
+        {"at": 2, "kind": "flightLoaded", "form": "event"}]})");
+    ASSERT_EQ(scenario.events.size(), 2u);
+    EXPECT_TRUE(scenario.events[0].asFileName) << "the simulator sends flight loaded with its file name";
+    EXPECT_FALSE(scenario.events[1].asFileName);
+    EXPECT_EQ(scenario.tailNumberLimit, simconnect::tailNumberLimit);
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* reason;
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+class SimhostBadScenario : public testing::TestWithParam<BadFile> {};
+
+TEST_P(SimhostBadScenario, IsRefusedWithTheReason) {
+    try {
+        gf_parseScenario(GetParam().text);
+        ADD_FAILURE() << "accepted: " << GetParam().text;
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().reason), std::string::npos) << error.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimhostBadScenario,
+    testing::Values(BadFile{"NotJson", "{", "not valid JSON"},
+                    BadFile{"UnknownVersion", R"({"version": "v7"})", "version"},
+                    BadFile{"TextLimit", R"({"tailNumberLimit": "six"})", "tailNumberLimit"},
+                    BadFile{"PositionWithoutLon", R"({"parked": {"lat": 47}})", "lat"},
+                    BadFile{"LatitudeOutOfRange", R"({"parked": {"lat": 95, "lon": 8}})", "out of range"},
+                    BadFile{"PathOutOfOrder",
+                            R"({"path": [{"t": 5, "lat": 1, "lon": 1}, {"t": 1, "lat": 1, "lon": 1}]})", "time order"},
+                    BadFile{"UnknownEvent", R"({"events": [{"at": 1, "kind": "explode"}]})", "explode"},
+                    BadFile{"BadZulu", R"({"zuluStart": "yesterday"})", "zuluStart"}),
+    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

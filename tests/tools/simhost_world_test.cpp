@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -134,32 +135,47 @@ TEST(SimhostWorld, FramesComeThirtyASecondWhileRunningAndNoneWhilePaused) {
     EXPECT_EQ(link.sim.summary().frames, 30u);
 }
 
-TEST(SimhostWorld, CreationAnnouncesTheObjectAndReadsTheTailNumberBack) {
-    for (const std::size_t limit : {std::size_t{0}, std::size_t{5}}) {
-        simhost::Scenario scenario;
-        scenario.tailNumberLimit = limit;
-        Linked link(scenario);
-        AICreateNonATCAircraft(link.handle, "Airbus A320 Tarnwick", "EZY12AB", {47.46, 8.55, 0, 0, 0, 90, 1, 0}, 104);
-        const auto messages = link.dispatch();
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0].id, RecvId::EventObjectAddRemove);
-        EXPECT_EQ(messages[0].eventId, 202u);
-        EXPECT_EQ(messages[0].objectType, ObjectType::Aircraft);
-        EXPECT_EQ(messages[1].id, RecvId::AssignedObjectId);
-        EXPECT_EQ(messages[1].requestId, 104u);
-        EXPECT_EQ(messages[1].objectId, messages[0].data);
-        EXPECT_GT(messages[1].objectId, simhost::simhostUserObjectId);
+struct TailCase {
+    const char* name;
+    std::optional<std::size_t> limit;  // the scenario's default when absent
+    std::string tail, readBack;
+};
 
-        RequestDataOnSimObjectType(link.handle, 101, inRangeDef, 20000, ObjectType::Aircraft);
-        const auto inRange = link.dispatchOf(RecvId::SimObjectDataByType);
-        ASSERT_EQ(inRange.size(), 2u) << "the user aircraft is in range too";
-        const Recv& ai = inRange[0].objectId == messages[1].objectId ? inRange[0] : inRange[1];
-        EXPECT_EQ(ai.outOf, 2u);
-        EXPECT_EQ(gf_readText(ai.block, 24, 32), limit == 0 ? "EZY12AB" : "EZY12");
-        EXPECT_EQ(gf_readInt64(ai.block, 16), 1) << "created on the ground";
-        EXPECT_NEAR(gf_readFloat64(ai.block, 0), scenario.staticCgFt, 1e-9);
-    }
+void PrintTo(const TailCase& c, std::ostream* out) { *out << c.name; }
+
+class SimhostCreation : public testing::TestWithParam<TailCase> {};
+
+TEST_P(SimhostCreation, AnnouncesTheObjectAndReadsTheTailNumberBack) {
+    simhost::Scenario scenario;
+    if (GetParam().limit) scenario.tailNumberLimit = *GetParam().limit;
+    Linked link(scenario);
+    AICreateNonATCAircraft(link.handle, "Airbus A320 Tarnwick", GetParam().tail, {47.46, 8.55, 0, 0, 0, 90, 1, 0}, 104);
+    const auto messages = link.dispatch();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].id, RecvId::EventObjectAddRemove);
+    EXPECT_EQ(messages[0].eventId, 202u);
+    EXPECT_EQ(messages[0].objectType, ObjectType::Aircraft);
+    EXPECT_EQ(messages[1].id, RecvId::AssignedObjectId);
+    EXPECT_EQ(messages[1].requestId, 104u);
+    EXPECT_EQ(messages[1].objectId, messages[0].data);
+    EXPECT_GT(messages[1].objectId, simhost::simhostUserObjectId);
+
+    RequestDataOnSimObjectType(link.handle, 101, inRangeDef, 20000, ObjectType::Aircraft);
+    const auto inRange = link.dispatchOf(RecvId::SimObjectDataByType);
+    ASSERT_EQ(inRange.size(), 2u) << "the user aircraft is in range too";
+    const Recv& ai = inRange[0].objectId == messages[1].objectId ? inRange[0] : inRange[1];
+    EXPECT_EQ(ai.outOf, 2u);
+    EXPECT_EQ(gf_readText(ai.block, 24, 32), GetParam().readBack);
+    EXPECT_EQ(gf_readInt64(ai.block, 16), 1) << "created on the ground";
+    EXPECT_NEAR(gf_readFloat64(ai.block, 0), scenario.staticCgFt, 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(TailNumbers, SimhostCreation,
+                         testing::Values(TailCase{"KeptWhole", 0, "EZY12AB", "EZY12AB"},
+                                         TailCase{"CutToTheScenariosLimit", 5, "EZY12AB", "EZY12"},
+                                         TailCase{"CutAsTheSimulatorDoes", std::nullopt, "TWK-EZY-1234AB",
+                                                  "TWK-EZY-1234"}),
+                         [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
 
 TEST(SimhostWorld, RefusedTitlesAndTheObjectLimitFailTheCreation) {
     simhost::Scenario scenario;
@@ -204,7 +220,7 @@ TEST(SimhostWorld, SetDataMovesTheObjectAndTheTraceShowsThePose) {
     EXPECT_DOUBLE_EQ(it->at("altFt").get<double>(), 3500.0);
     EXPECT_FALSE(it->at("onGround").get<bool>());
     ASSERT_EQ(link.traceOf("setData").size(), 1u);
-    EXPECT_EQ(link.traceOf("setData")[0].at("count"), 2);
+    EXPECT_EQ(link.traceOf("setData")[0].at("count"), 1) << "the refused set-data is no move";
 }
 
 TEST(SimhostWorld, ClientEventsSetLightsGearFlapsSpoilersThrottlesEnginesAndFreezes) {
@@ -296,25 +312,37 @@ TEST(SimhostWorld, AFlightPlanNeedsAReadableFile) {
     EXPECT_EQ(plans[0].at("destination"), "LHR");
 }
 
-TEST(SimhostWorld, OpenMessageFollowsTheConfiguredVersion) {
-    struct Case {
-        simhost::SimVersion version;
-        const char* contains;
-        std::uint32_t major;
-    };
-    for (const Case& c :
-         {Case{simhost::SimVersion::V5, "Prepar3D\u00ae v5", 5}, Case{simhost::SimVersion::V6, "Prepar3D\u00ae v6", 6},
-          Case{simhost::SimVersion::Wrong, "Prepar3D\u00ae v4", 4}, Case{simhost::SimVersion::Msfs, "KittyHawk", 11}}) {
-        simhost::Scenario scenario;
-        scenario.version = c.version;
-        SimhostClient client(scenario);
-        ASSERT_EQ(Open(client.handle, "Tarnwick_P3D"), S_OK);
-        const auto messages = client.dispatch();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].id, RecvId::Open);
-        EXPECT_NE(messages[0].applicationName.find(c.contains), std::string::npos) << messages[0].applicationName;
-        EXPECT_EQ(messages[0].applicationVersion.major, c.major);
-    }
+struct VersionCase {
+    const char* name;
+    simhost::SimVersion version;
+    const char* contains;
+    std::uint32_t major;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+
+class SimhostOpen : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(SimhostOpen, TheOpenMessageFollowsTheConfiguredVersion) {
+    simhost::Scenario scenario;
+    scenario.version = GetParam().version;
+    SimhostClient client(scenario);
+    ASSERT_EQ(Open(client.handle, "Tarnwick_P3D"), S_OK);
+    const auto messages = client.dispatch();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].id, RecvId::Open);
+    EXPECT_NE(messages[0].applicationName.find(GetParam().contains), std::string::npos) << messages[0].applicationName;
+    EXPECT_EQ(messages[0].applicationVersion.major, GetParam().major);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SimhostOpen,
+                         testing::Values(VersionCase{"V5", simhost::SimVersion::V5, "Prepar3D\u00ae v5", 5},
+                                         VersionCase{"V6", simhost::SimVersion::V6, "Prepar3D\u00ae v6", 6},
+                                         VersionCase{"Wrong", simhost::SimVersion::Wrong, "Prepar3D\u00ae v4", 4},
+                                         VersionCase{"Msfs", simhost::SimVersion::Msfs, "KittyHawk", 11}),
+                         [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST(SimhostWorld, AVersionMismatchComesAsTheExceptionInsteadOfOpen) {
     simhost::Scenario scenario;
     scenario.version = simhost::SimVersion::Mismatch;
     SimhostClient client(scenario);
@@ -354,8 +382,8 @@ TEST(SimhostWorld, UserAircraftFliesItsPathAndReportsEverySimulatorSecond) {
 TEST(SimhostWorld, ScriptedFlightLoadsAndJumpsReachTheClient) {
     simhost::Scenario scenario;
     auto loadedEvent = script(1.0, simhost::ScriptKind::FlightLoaded);
-    auto loadedFile = script(2.0, simhost::ScriptKind::FlightLoaded);
-    loadedFile.asFileName = true;
+    loadedEvent.asFileName = false;
+    auto loadedFile = script(2.0, simhost::ScriptKind::FlightLoaded);  // as the simulator sends it
     loadedFile.fileName = "Flights\\Other.fxml";
     auto jump = script(3.0, simhost::ScriptKind::Jump);
     jump.target.latitude = 51.47;

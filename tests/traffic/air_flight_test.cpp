@@ -2,11 +2,11 @@
 // turn, the approach near the park airport and the go-around, and a Light aircraft's touchdown.
 #include "traffic/air_flight.h"
 
+#include "foundation/tick_counter.h"
 #include "realtraffic/qnh_reader.h"
 #include "simlink/sim_ids.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "aircraftdata/dbase_fixture.h"
 #include "aircraftdata/livery_matching.h"
-#include "app/run_control.h"
 #include "foundation/folders.h"
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/stop_request.h"
 #include "simlink/command_queues.h"
 #include "simlink/connection_thread.h"
 #include "simlink/user_aircraft.h"

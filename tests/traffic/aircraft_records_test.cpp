@@ -1,12 +1,12 @@
 // Aircraft records: defaults of live and static aircraft, state changes and names, the
 // message layouts, and the shared tick counter.
-#include "traffic/add_request.h"
+#include "foundation/tick_counter.h"
+#include "simlink/add_request.h"
+#include "simlink/position_command.h"
+#include "simlink/sim_message.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/aircraft_states.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/position_command.h"
-#include "traffic/sim_message.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Birth and creation of live aircraft: the limits and rules that keep a buffered aircraft from
 // the simulator, ghosts, its livery and its first position.
 #include "aircraftdata/livery_matching.h"
+#include "foundation/tick_counter.h"
 #include "simlink/link_state.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/live_at_stands.h"
 #include "traffic/live_birth.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

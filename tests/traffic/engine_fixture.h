@@ -6,13 +6,13 @@
 
 #include "aircraftdata/dbase_fixture.h"
 #include "aircraftdata/livery_matching.h"
-#include "app/message_line.h"
-#include "app/run_control.h"
-#include "app/startup_worker.h"
-#include "app/traffic_clock_switch.h"
 #include "foundation/folders.h"
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/stop_request.h"
+#include "foundation/tick_counter.h"
 #include "platform/simconnect/simconnect.h"
 #include "platform/simconnect/transport.h"
 #include "realtraffic/qnh_reader.h"
@@ -32,7 +32,6 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
-#include "traffic/tick_counter.h"
 #include "traffic/traffic_lists.h"
 #include "traffic/traffic_tick.h"
 
@@ -112,7 +111,7 @@ class JournalTransport final : public simconnect::Transport {
 public:
     JournalTransport(std::unique_ptr<simconnect::Transport> inner, std::shared_ptr<CallJournal> journal)
         : inner_(std::move(inner)), journal_(std::move(journal)) {}
-    bool send(const simconnect::Call& call) override {
+    bool send(simconnect::Call& call) override {
         if (call.kind != simconnect::CallKind::SetDataOnSimObject ||
             call.defineId != 402) {  // a position a frame would drown the rest
             std::lock_guard lock(journal_->mutex);
@@ -122,6 +121,8 @@ public:
     }
     bool receive(std::vector<simconnect::Recv>& out) override { return inner_->receive(out); }
     void close() override { inner_->close(); }
+    std::uint32_t lastSentPacketId() const override { return inner_->lastSentPacketId(); }
+    std::string failure() const override { return inner_->failure(); }
 
 private:
     std::unique_ptr<simconnect::Transport> inner_;
@@ -249,11 +250,13 @@ protected:
         sim.emplace(std::move(scenario), &trace);
         simconnect::Connector inner = sim->connector();
         std::shared_ptr<CallJournal> shared = journal;
-        simconnect::gf_setConnector([inner, shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {
-            auto transport = inner(name);
-            if (!transport) return nullptr;
-            return std::make_unique<JournalTransport>(std::move(transport), shared);
-        });
+        simconnect::gf_setConnector(
+            [inner, shared](std::string_view name,
+                            const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
+                auto transport = inner(name, cancelled);
+                if (!transport) return nullptr;
+                return std::make_unique<JournalTransport>(std::move(transport), shared);
+            });
         simconnect::Handle handle;
         ASSERT_TRUE(simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D")));
         {

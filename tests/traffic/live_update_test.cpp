@@ -3,9 +3,9 @@
 // removals without an object.
 #include "traffic/live_update.h"
 
+#include "foundation/tick_counter.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/sim_messages.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // pushback, and the distances that keep a parked aircraft on its stand or take it away.
 #include "traffic/new_points.h"
 
+#include "foundation/tick_counter.h"
 #include "traffic/aircraft_builder.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

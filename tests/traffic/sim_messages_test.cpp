@@ -4,11 +4,11 @@
 #include "traffic/sim_messages.h"
 
 #include "aircraftdata/livery_matching.h"
+#include "foundation/tick_counter.h"
 #include "simlink/sim_ids.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/aircraft_configuration.h"
 #include "traffic/flight_plans.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

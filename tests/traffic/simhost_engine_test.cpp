@@ -1,11 +1,12 @@
 // End to end: the traffic engine ticking in real time against tarnwick-simhost as its own process
 // over TCP, through the connection thread: a scripted aircraft is created, flies and is removed.
+#include "foundation/shell_state/window_display.h"
+#include "foundation/tick_counter.h"
 #include "platform/process/child_process.h"
 #include "platform/simconnect/tcp_transport.h"
 #include "support/tool_program.h"
 #include "support/wait_until.h"
 #include "traffic/aircraft_builder.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -66,12 +67,14 @@ TEST_F(SimhostEngineTest, ScriptedAircraftIsCreatedFliesAndIsRemovedOverTcp) {
     ASSERT_TRUE(
         testing_support::waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, standInWait));
     const auto port = static_cast<std::uint16_t>(std::stoi(testing_support::readFile(portFile)));
-    simconnect::gf_setConnector([port](std::string_view name) { return simconnect::gf_openTcpTransport(port, name); });
+    simconnect::gf_setConnector([port](std::string_view name, const simconnect::OpenCancelled& cancelled) {
+        return simconnect::gf_openTcpTransport(port, name, cancelled);
+    });
     gf_installTrafficHooks();
     gf_initSimLink(5);
     gf_startSimClient();
-    ASSERT_TRUE(testing_support::waitUntil([] { return simLinkDisplay.simConnected.load() && simRunning.load(); },
-                                           standInWait));
+    ASSERT_TRUE(
+        testing_support::waitUntil([] { return mainWindow.simConnected.load() && simRunning.load(); }, standInWait));
 
     // Eastward at 300 kt, 1.8 NM north of the user with a RANGE of 2 NM: when its reports stop it
     // is removed at once. Points 2 s apart, each due 5 s after it is queued.

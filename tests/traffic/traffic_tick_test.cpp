@@ -1,13 +1,13 @@
 // The traffic tick: pacing of creations and removals, two records a tick, the hand-over of
 // positions past a busy lock, the farthest-aircraft removal, the withdrawal of live traffic and
 // the reset.
+#include "foundation/tick_counter.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
 #include "simlink/link_state.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/park_airports.h"
 #include "traffic/sim_messages.h"
-#include "traffic/tick_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "tools/datakit/command_line.h"
 
 #include "aircraftdata/data_file_key.h"
+#include "tools/datakit/archive_signing.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <sodium.h>
@@ -18,6 +19,8 @@ constexpr const char* usageText =
     "usage: tarnwick-datakit encrypt IN.xml OUT.enc [--key HEX64] [--no-final]\n"
     "                        [--flip-byte N] [--truncate N] [--trailing-garbage N]\n"
     "       tarnwick-datakit decrypt IN.enc OUT.xml [--key HEX64]\n"
+    "       tarnwick-datakit keygen SECRET.key\n"
+    "       tarnwick-datakit sign ARCHIVE.zip SECRET.key\n"
     "Without --key the program's data-file key is used. The options after --key make\n"
     "deliberately broken files for tests.\n";
 
@@ -94,6 +97,7 @@ int gf_runDatakit(std::span<const std::string> args, std::ostream& out, std::ost
         out << usageText;
         return 0;
     }
+    if (gf_isSigningCommand(args)) return gf_runSigningCommand(args, out, err);
     Command command;
     KeyWiper wiper{command.key};
     if (const std::string problem = lf_parse(args, command); !problem.empty()) {

@@ -22,12 +22,15 @@ public:
         : shared_(std::move(shared)), session_(session) {}
     ~InProcessTransport() override { close(); }
 
-    bool send(const simconnect::Call& call) override {
+    bool send(simconnect::Call& call) override {
         std::lock_guard lock(shared_->mutex);
         if (closed_ || ended_) return false;
+        call.packetId = ++lastPacketId_;
         gf_handleCall(shared_->world, session_, call);
         return true;
     }
+
+    std::uint32_t lastSentPacketId() const override { return lastPacketId_; }
 
     bool receive(std::vector<simconnect::Recv>& out) override {
         std::lock_guard lock(shared_->mutex);
@@ -49,6 +52,7 @@ private:
     std::uint32_t session_;
     bool closed_ = false;
     bool ended_ = false;
+    std::uint32_t lastPacketId_ = 0;
 };
 
 }  // namespace
@@ -59,7 +63,7 @@ InProcessSim::InProcessSim(Scenario scenario, std::ostream* trace) : shared_(std
 
 simconnect::Connector InProcessSim::connector() const {
     std::shared_ptr<Shared> shared = shared_;
-    return [shared](std::string_view name) -> std::unique_ptr<simconnect::Transport> {
+    return [shared](std::string_view name, const simconnect::OpenCancelled&) -> std::unique_ptr<simconnect::Transport> {
         std::lock_guard lock(shared->mutex);
         const auto session = gf_openSession(shared->world, name);
         if (!session) return nullptr;

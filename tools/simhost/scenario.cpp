@@ -68,7 +68,7 @@ ScriptEvent lf_event(const json& item) {
         event.kind = ScriptKind::Quit;
     } else if (kind == "flightLoaded") {
         event.kind = ScriptKind::FlightLoaded;
-        const std::string form = lf_get(item, "form", std::string("event"));
+        const std::string form = lf_get(item, "form", std::string("filename"));
         if (form != "event" && form != "filename") lf_fail("flightLoaded form must be event or filename");
         event.asFileName = form == "filename";
         event.fileName = lf_get(item, "file", std::string("Flights\\Tarnwick.fxml"));

@@ -3,6 +3,8 @@
 // scripted events. Read from JSON; see gf_parseScenario for the keys.
 #pragma once
 
+#include "platform/simconnect/simconnect_types.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ enum class ScriptKind { Pause, Unpause, FlightLoaded, Jump, Quit };
 struct ScriptEvent {
     double at = 0.0;  // seconds since the stand-in started
     ScriptKind kind = ScriptKind::Pause;
-    bool asFileName = false;      // FlightLoaded: as EVENT_FILENAME instead of EVENT
+    bool asFileName = true;       // FlightLoaded: as EVENT_FILENAME, as the simulator sends it; else as EVENT
     std::string fileName;         // FlightLoaded
     UserPoint target;             // Jump: the new parked position
     bool positionChanged = true;  // Jump: send "PositionChanged"
@@ -49,9 +51,10 @@ struct Scenario {
     bool running = true;                      // the simulation runs from the start
     SimVersion version = SimVersion::V5;
     std::vector<std::string> refusedTitles;  // creation fails with exception 22
-    std::size_t tailNumberLimit = 0;         // ATC ID keeps this many characters; 0: all
-    std::size_t objectLimit = 1000;          // AI objects at once; 0: no limit
-    std::uint32_t firstAiObjectId = 2;       // the id of the first AI object; the user aircraft is 1
+    // ATC ID keeps this many characters (the simulator's limit by default); 0: all.
+    std::size_t tailNumberLimit = simconnect::tailNumberLimit;
+    std::size_t objectLimit = 1000;     // AI objects at once; 0: no limit
+    std::uint32_t firstAiObjectId = 2;  // the id of the first AI object; the user aircraft is 1
     double staticCgFt = 7.5;
     double staticPitchRad = 0.01;
     std::vector<ScriptEvent> events;  // sorted by time
@@ -61,7 +64,7 @@ struct Scenario {
 // ("YYYY-MM-DDTHH:MM:SSZ"), startsAt, running, version, refusedTitles, tailNumberLimit,
 // objectLimit, firstAiObjectId, staticCgFt, staticPitchRad, parked {lat, lon, headingDeg, altitudeFt},
 // path [{t, lat, lon, altitudeFt, headingDeg, onGround}], events [{at, kind: pause | unpause |
-// flightLoaded (form: event | filename, file) | jump (lat, lon, headingDeg, altitudeFt,
+// flightLoaded (form: filename | event, file) | jump (lat, lon, headingDeg, altitudeFt,
 // positionChanged) | quit}]. Throws std::runtime_error naming the bad key.
 Scenario gf_parseScenario(std::string_view jsonText);
 Scenario gf_loadScenario(const std::string& path);

@@ -129,7 +129,6 @@ void lf_requestByType(SimWorld& world, Session& session, const Call& call) {
 }
 
 void lf_setData(SimWorld& world, Session& session, const Call& call) {
-    ++world.setDataThisSecond;
     const auto definition = session.definitions.find(call.defineId);
     if (definition == session.definitions.end()) {
         lf_fail(world, session, call, Exception::UnrecognizedId, 1);
@@ -146,6 +145,7 @@ void lf_setData(SimWorld& world, Session& session, const Call& call) {
         return;
     }
     for (std::size_t i = 0; i < values->size(); ++i) gf_writeVariable(*object, definition->second[i], (*values)[i]);
+    ++world.setDataThisSecond;  // only what took effect counts as a frame's move
 }
 
 void lf_transmit(SimWorld& world, Session& session, const Call& call) {

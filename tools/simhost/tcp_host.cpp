@@ -11,6 +11,7 @@
 #include <fstream>
 #include <list>
 #include <optional>
+#include <string>
 
 namespace simhost {
 
@@ -21,12 +22,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto frameTime = std::chrono::microseconds(1000000 / framesPerSecond);
 constexpr auto quitGrace = std::chrono::seconds(2);
+// Read from one client per pass; one that floods waits in its socket, and the others and the
+// frames go on.
+constexpr std::size_t readLimit = 1024 * 1024;
 
 struct Client {
     SocketId socket = noSocket;
     std::uint32_t session = 0;  // 0 until greeted
     bool closeWhenSent = false;
     bool gone = false;
+    std::optional<Clock::time_point> stalledSince;  // since when its socket has taken nothing
     std::vector<std::uint8_t> incoming;
     std::vector<std::uint8_t> outgoing;
 };
@@ -81,12 +86,38 @@ void lf_collectMessages(SimWorld& world, Client& client) {
 }
 
 // Sends what the socket takes now; false when the connection is gone.
-bool lf_write(Client& client) {
-    if (client.outgoing.empty()) return true;
+bool lf_write(Client& client, Clock::time_point now) {
+    if (client.outgoing.empty()) {
+        client.stalledSince.reset();
+        return true;
+    }
     const long sent = gf_sendSome(client.socket, client.outgoing);
     if (sent < 0) return false;
     client.outgoing.erase(client.outgoing.begin(), client.outgoing.begin() + sent);
+    if (sent > 0)
+        client.stalledSince.reset();
+    else if (!client.stalledSince)
+        client.stalledSince = now;
     return true;
+}
+
+// Why a client that does not keep up with its messages must go; empty while it does.
+std::string lf_lagging(const Client& client, const HostOptions& options, Clock::time_point now) {
+    if (client.outgoing.size() > options.unsentLimit) return std::to_string(client.outgoing.size()) + " bytes unsent";
+    if (client.stalledSince && now - *client.stalledSince > options.stalledTime)
+        return "nothing read for " +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now - *client.stalledSince).count()) +
+               " ms, " + std::to_string(client.outgoing.size()) + " bytes unsent";
+    return {};
+}
+
+void lf_dropLagging(SimWorld& world, Client& client, const HostOptions& options, const std::string& why) {
+    gf_traceWrite(world.trace, gf_hostSeconds(world),
+                  {{"type", "clientDropped"}, {"session", client.session}, {"reason", why}});
+    if (options.log)
+        options.log("client " + std::to_string(client.session) + " does not read its messages (" + why + "): dropped");
+    lf_drop(world, client);
 }
 
 bool lf_writePortFile(const std::string& path, std::uint16_t port) {
@@ -138,7 +169,7 @@ bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomi
             const bool readable = index < entries.size() && entries[index].readable;
             ++index;
             if (!readable) continue;
-            const bool peerOpen = gf_receiveSome(client.socket, client.incoming) >= 0;
+            const bool peerOpen = gf_receiveSome(client.socket, client.incoming, readLimit) >= 0;
             if (!lf_readFrames(world, client) || !peerOpen) lf_drop(world, client);
         }
         const auto now = Clock::now();
@@ -147,19 +178,23 @@ bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomi
             nextFrame += frameTime;
             if (now - nextFrame > std::chrono::seconds(1)) nextFrame = now + frameTime;  // fell far behind
         }
+        const auto written = Clock::now();
         for (Client& client : clients) {
             if (client.gone) continue;
             lf_collectMessages(world, client);
-            if (!lf_write(client))
+            if (!lf_write(client, written)) {
                 lf_drop(world, client);
-            else if (client.closeWhenSent && client.outgoing.empty())
+            } else if (client.closeWhenSent && client.outgoing.empty()) {
                 lf_drop(world, client);
+            } else if (const std::string why = lf_lagging(client, options, written); !why.empty()) {
+                lf_dropLagging(world, client, options, why);
+            }
         }
         clients.remove_if([](const Client& client) { return client.gone; });
     }
     for (Client& client : clients) {
         lf_collectMessages(world, client);
-        lf_write(client);
+        lf_write(client, Clock::now());
         lf_drop(world, client);
     }
     gf_closeSocket(listener);

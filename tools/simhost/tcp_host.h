@@ -6,8 +6,12 @@
 #include "tools/simhost/sim_world.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace simhost {
 
@@ -15,6 +19,12 @@ struct HostOptions {
     std::uint16_t port = 0;        // 0: any free port
     double durationSeconds = 0.0;  // 0: until the scenario quits or a stop is asked
     std::string portFile;          // when set, the bound port is written there once listening
+    // A client is dropped when this much waits unsent for it, or when it has taken nothing for
+    // `stalledTime`: it does not read, and the messages would pile up without end.
+    std::size_t unsentLimit = 8 * 1024 * 1024;
+    std::chrono::milliseconds stalledTime{5000};
+    // One line for each dropped client; none when empty.
+    std::function<void(std::string_view)> log;
 };
 
 // Runs until the duration ends, the scenario's quit has reached every client, or `stop` is set.
