@@ -350,9 +350,13 @@ void gf_applyTouchdown(LiveAircraft& ac) {
 
 void gf_setTakeOffConfiguration(LiveAircraft& ac) {
     if (ac.towed) gf_logError(fmt::format("towed aircraft takes-off? {}", flightIdentityText(ac.identity)));
+    gf_enterTakeOffPhase(ac, 0, false);
+}
+
+void gf_enterTakeOffPhase(LiveAircraft& ac, std::int32_t throttle, bool spoilers) {
     ac.takeOffPhase = true;
-    gf_setThrottle(ac, gf_throttleFor(ac, 0));
-    gf_setSpoilers(ac, false);
+    gf_setThrottle(ac, gf_throttleFor(ac, throttle));
+    gf_setSpoilers(ac, spoilers);
     gf_setFlaps(ac, 1);
     ac.approach = false;
     ac.arrivedByLanding = false;

@@ -18,6 +18,9 @@ void gf_applyTouchdown(LiveAircraft& ac);
 
 // The line-up for a take-off.
 void gf_setTakeOffConfiguration(LiveAircraft& ac);
+// The take-off phase with its lights, flaps 1 and the timing windows of the phase, the throttle
+// step and spoilers as given; approach and landing marks cleared.
+void gf_enterTakeOffPhase(LiveAircraft& ac, std::int32_t throttle, bool spoilers);
 // At a ground segment during the take-off phase: starts the roll when the points ahead climb.
 void gf_testTakeOffRoll(LiveAircraft& ac, double ticks);
 void gf_startTakeOffRoll(LiveAircraft& ac);

@@ -191,15 +191,7 @@ void lf_detectTakeOff(LiveAircraft& ac, const PositionRecord& p, const PositionR
         if (!(b.airborne && p.airborne)) return;
         // Going around from the runway.
         ac.flightState = F::taxi;
-        ac.takeOffPhase = true;
-        gf_setThrottle(ac, gf_throttleFor(ac, 3));
-        gf_setSpoilers(ac, true);
-        gf_setFlaps(ac, 1);
-        ac.approach = false;
-        ac.arrivedByLanding = false;
-        ac.climbConfigured = false;
-        gf_setLights(ac, {1, 1, 1, 1, 1, 1, 0});
-        gf_setPhaseWindows(ac);
+        gf_enterTakeOffPhase(ac, 3, true);
         return;
     }
     if (ac.flightState == F::taxi && (p.airborne || (p.groundSpeed >= 43.0 && b.groundSpeed >= 43.0)))

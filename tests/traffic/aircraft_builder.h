@@ -2,21 +2,13 @@
 // engine state and the command queues read back instead of a simulator.
 #pragma once
 
-#include "aircraftdata/dbase_fixture.h"
-#include "aircraftdata/livery_matching.h"
 #include "foundation/folders.h"
-#include "foundation/random.h"
-#include "foundation/settings_catalogue.h"
-#include "foundation/shell_state/stop_request.h"
 #include "simlink/command_queues.h"
-#include "simlink/connection_thread.h"
 #include "simlink/user_aircraft.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "traffic/engine_fixture.h"
-#include "traffic/flight_plans.h"
 #include "traffic/traffic_lists.h"
-#include "traffic/traffic_tick.h"
 
 #include <gtest/gtest.h>
 
@@ -95,38 +87,14 @@ inline LiveAircraft& addActive(std::uint32_t hexid, std::uint32_t objectId, cons
 class EngineUnitTest : public ::testing::Test {
 protected:
     EngineUnitTest() {
-        gf_resetDataFolder();
-        std::filesystem::create_directories(gf_dataFolder());
-        gf_createFlightPlanFolder();
-        gf_resetSettings();
-        settings::RANDOM.value = false;
-        gf_seedRandom(5);
-        gf_resetRunControl();
-        gf_resetSimLink();
-        gf_resetLiveryMatching();
-        dbase_testing::resetDbaseTables();
-        pugi::xml_document document;
-        document.load_string(engineDbase().text().c_str());
-        gf_readDbaseDocument(document);
-        gf_setInstalledLiveryTitles(installedTitles);
-        gf_resetTraffic();
+        resetEngineWorld(5);
         userState = {};
         userState.latitude = userStand.lat;
         userState.longitude = userStand.lon;
         userOnGround.store(true);
         realTrafficOnThisPc.store(false);
     }
-    ~EngineUnitTest() override {
-        gf_resetTraffic();
-        gf_resetSimLink();
-        gf_resetLiveryMatching();
-        dbase_testing::resetDbaseTables();
-        gf_resetRunControl();
-        gf_resetSettings();
-        userState = {};
-        realTrafficOnThisPc.store(true);
-        gf_resetDataFolder();
-    }
+    ~EngineUnitTest() override { clearEngineWorld(); }
 
     // Client events queued for the object, in order: {event id, data}.
     static std::vector<std::pair<std::uint32_t, std::uint32_t>> eventsFor(std::uint32_t objectId) {

@@ -20,6 +20,7 @@
 #include "realtraffic/traffic_reader.h"
 #include "simlink/command_queues.h"
 #include "simlink/connection_thread.h"
+#include "simlink/link_fixture.h"
 #include "simlink/link_state.h"
 #include "simlink/sim_definitions.h"
 #include "simlink/sim_dispatch.h"
@@ -93,41 +94,8 @@ inline constexpr std::uint32_t firstAiObjectId = 101;
 
 inline const std::vector<std::string> installedTitles{"Boeing 737-800 KLM", "Airbus A320 Generic", "FSLTL_B744_Cargo"};
 
-// A journal of the calls the engine's link makes.
-struct CallJournal {
-    std::mutex mutex;
-    std::vector<simconnect::Call> calls;
-
-    std::vector<simconnect::Call> of(simconnect::CallKind kind) {
-        std::lock_guard lock(mutex);
-        std::vector<simconnect::Call> found;
-        for (const auto& call : calls)
-            if (call.kind == kind) found.push_back(call);
-        return found;
-    }
-};
-
-class JournalTransport final : public simconnect::Transport {
-public:
-    JournalTransport(std::unique_ptr<simconnect::Transport> inner, std::shared_ptr<CallJournal> journal)
-        : inner_(std::move(inner)), journal_(std::move(journal)) {}
-    bool send(simconnect::Call& call) override {
-        if (call.kind != simconnect::CallKind::SetDataOnSimObject ||
-            call.defineId != 402) {  // a position a frame would drown the rest
-            std::lock_guard lock(journal_->mutex);
-            journal_->calls.push_back(call);
-        }
-        return inner_->send(call);
-    }
-    bool receive(std::vector<simconnect::Recv>& out) override { return inner_->receive(out); }
-    void close() override { inner_->close(); }
-    std::uint32_t lastSentPacketId() const override { return inner_->lastSentPacketId(); }
-    std::string failure() const override { return inner_->failure(); }
-
-private:
-    std::unique_ptr<simconnect::Transport> inner_;
-    std::shared_ptr<CallJournal> journal_;
-};
+using link_testing::Journal;
+using link_testing::RecordingTransport;
 
 // One AI object of the simulator as the checks see it.
 struct SimObjectView {
@@ -166,26 +134,45 @@ struct Sample {
     std::int32_t extensionBudget = 0;
 };
 
+// Fresh settings, run control, link, livery and engine state; the test dbase and liveries; the
+// data folder with its flight-plan folder; the random engine seeded.
+inline void resetEngineWorld(std::uint32_t seed) {
+    gf_resetDataFolder();
+    std::filesystem::create_directories(gf_dataFolder());
+    gf_createFlightPlanFolder();
+    gf_resetSettings();
+    settings::RANDOM.value = false;
+    gf_seedRandom(seed);
+    gf_resetRunControl();
+    gf_resetSimLink();
+    gf_resetLiveryMatching();
+    dbase_testing::resetDbaseTables();
+    pugi::xml_document document;
+    document.load_string(engineDbase().text().c_str());
+    gf_readDbaseDocument(document);
+    gf_setInstalledLiveryTitles(installedTitles);
+    gf_resetTraffic();
+}
+
+// What the tests leave: every table and flag back to its start.
+inline void clearEngineWorld() {
+    gf_resetTraffic();
+    gf_resetSimLink();
+    gf_resetLiveryMatching();
+    dbase_testing::resetDbaseTables();
+    gf_resetRunControl();
+    gf_resetSettings();
+    userState = {};
+    realTrafficOnThisPc.store(true);
+    gf_resetDataFolder();
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() {
-        gf_resetDataFolder();
-        std::filesystem::create_directories(gf_dataFolder());
-        gf_createFlightPlanFolder();
-        gf_resetSettings();
-        settings::RANDOM.value = false;
-        gf_seedRandom(11);
-        gf_resetRunControl();
+        resetEngineWorld(11);
         gf_resetMessageLine();
-        gf_resetSimLink();
         gf_resetRealTrafficServer();
-        gf_resetLiveryMatching();
-        dbase_testing::resetDbaseTables();
-        pugi::xml_document document;
-        document.load_string(engineDbase().text().c_str());
-        gf_readDbaseDocument(document);
-        gf_setInstalledLiveryTitles(installedTitles);
-        gf_resetTraffic();
         gf_installTrafficHooks();
         realTrafficOnThisPc.store(false);
         useTrafficClock.store(false);
@@ -203,20 +190,13 @@ protected:
         closeSim();
         simconnect::gf_resetConnector();
         gf_setSimMessagePoster(nullptr);
-        gf_resetTraffic();
-        gf_resetSimLink();
         gf_resetRealTrafficServer();
-        gf_resetLiveryMatching();
         {
             std::lock_guard lock(trafficRecordMutex);
             trafficIntakeEnabled = false;
         }
-        dbase_testing::resetDbaseTables();
-        gf_resetRunControl();
         gf_resetMessageLine();
-        gf_resetSettings();
-        realTrafficOnThisPc.store(true);
-        gf_resetDataFolder();
+        clearEngineWorld();
     }
 
     // The engine's copy of the user aircraft and the reader's range centre.
@@ -249,13 +229,13 @@ protected:
         scenario.firstAiObjectId = firstAiObjectId;
         sim.emplace(std::move(scenario), &trace);
         simconnect::Connector inner = sim->connector();
-        std::shared_ptr<CallJournal> shared = journal;
+        std::shared_ptr<Journal> shared = journal;
         simconnect::gf_setConnector(
             [inner, shared](std::string_view name,
                             const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
                 auto transport = inner(name, cancelled);
                 if (!transport) return nullptr;
-                return std::make_unique<JournalTransport>(std::move(transport), shared);
+                return std::make_unique<RecordingTransport>(std::move(transport), shared);
             });
         simconnect::Handle handle;
         ASSERT_TRUE(simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D")));
@@ -366,7 +346,7 @@ protected:
     std::vector<std::string> violations;
     std::optional<simhost::InProcessSim> sim;
     std::ostringstream trace;
-    std::shared_ptr<CallJournal> journal = std::make_shared<CallJournal>();
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     std::vector<RouteLine> raw_;
     double groundFt = fieldElevationFt;
 

@@ -19,7 +19,7 @@ RouteGenerator cruise(double endNm, RouteOptions options = {}) {
     return RouteGenerator(RouteAircraft{}, {{from, 450.0, 35000.0}, {to, 450.0, 35000.0}}, options);
 }
 
-int eventsOf(CallJournal& journal, std::uint32_t objectId, std::uint32_t eventId) {
+int eventsOf(Journal& journal, std::uint32_t objectId, std::uint32_t eventId) {
     int count = 0;
     for (const auto& call : journal.of(simconnect::CallKind::TransmitClientEvent))
         count += call.objectId == objectId && call.eventId == eventId ? 1 : 0;
