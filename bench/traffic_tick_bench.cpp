@@ -40,6 +40,9 @@ thread_local bool counting = false;
 
 }  // namespace
 
+// The replacements pair malloc with free; GCC cannot see that through the inlined operators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

@@ -35,8 +35,6 @@ constexpr std::int32_t parkedExtensionSeconds = 604800;  // a week
 constexpr double feetPerNm = 1852.0 / 0.3048;
 // How much faster than its own speed an aircraft may fly to keep to its reports' times.
 constexpr double catchUpLimit = 1.4;
-// More rounds than any stream of stationary air points needs: past it the aircraft is stuck.
-constexpr int segmentSearchLimit = 256;
 
 bool lf_samePlace(const PositionRecord& a, const PositionRecord& b) {
     return std::fabs(a.lat - b.lat) <= samePlaceDegrees && std::fabs(a.lon - b.lon) <= samePlaceDegrees;
@@ -158,7 +156,7 @@ double lf_takeOffRollSpeed(double g, PositionRecord& q) {
 }
 
 double lf_landingRollSpeed(double g) {
-    for (const auto [threshold, next] : {std::pair{140.0, 100.0}, {100.0, 80.0}, {80.0, 60.0}, {60.0, 30.0}})
+    for (const auto& [threshold, next] : {std::pair{140.0, 100.0}, {100.0, 80.0}, {80.0, 60.0}, {60.0, 30.0}})
         if (g >= threshold) return next;
     return 20.0;
 }
@@ -254,7 +252,7 @@ bool gf_updateLiveAc(LiveAircraft& ac) {
 
 void gf_nextPosMain(LiveAircraft& ac) {
     try {
-        for (int round = 0; round < segmentSearchLimit; ++round) {
+        while (true) {
             while (ac.stream.size() < 2) {
                 if (!gf_extendOrHold(ac)) {
                     gf_removeAircraftFromSim(ac);
@@ -267,9 +265,6 @@ void gf_nextPosMain(LiveAircraft& ac) {
             }
             ac.stream.erase(1, 2);
         }
-        gf_logError(fmt::format("{} no segment to fly, {}, sz:{}", "nextPosMain", flightIdentityText(ac.identity),
-                                ac.stream.size()));
-        gf_removeAircraftFromSim(ac);
     } catch (const std::exception& e) {
         if (ac.updateFailures == 0) gf_logError(lf_failureText("nextPosMain", e, ac));
         throw;

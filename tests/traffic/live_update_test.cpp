@@ -87,6 +87,17 @@ TEST_F(LiveUpdateTest, RepeatedPositionMakesAStationarySegment) {
     EXPECT_EQ(ac.lonStep, 0.0);
 }
 
+TEST_F(LiveUpdateTest, SegmentAcrossTheDateLineTakesTheShortWay) {
+    g_trafficTick.store(0);
+    LiveAircraft& ac =
+        addActive(known(), 301, {pointAt({10.0, 179.99}, 30000, 450, 0), pointAt({10.0, -179.99}, 30000, 450, 1000)});
+    gf_planSegment(ac);
+    EXPECT_NEAR(ac.lonStep * ac.stream.front().dueTick, 0.02, 1e-9) << "0.02 degrees east, not 359.98 west";
+    for (int i = 0; i < 10; ++i) gf_moveTick(ac);
+    EXPECT_GE(ac.position.longitude, -180.0);
+    EXPECT_LT(ac.position.longitude, 180.0);
+}
+
 TEST_F(LiveUpdateTest, ParkedAircraftWithoutReportsStaysAWeek) {
     g_trafficTick.store(1000);
     LiveAircraft& ac = addActive(known(), 301, {pointAt(airport, 0, 0, 1000)}, FlightState::parked);
