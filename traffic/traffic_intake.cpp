@@ -4,7 +4,9 @@
 #include "aircraftdata/category_sets.h"
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase_lookups.h"
+#include "foundation/altimetry.h"
 #include "foundation/settings_catalogue.h"
+#include "realtraffic/qnh_reader.h"
 #include "traffic/identity_changes.h"
 #include "traffic/new_points.h"
 #include "traffic/park_airports.h"
@@ -18,10 +20,12 @@ namespace {
 
 constexpr double metresPerNm = 1852.0;
 
-// A buffered aircraft's point at field level close to the park airport's elevation.
+// A buffered aircraft's point at field level close to the park airport's elevation. The line gives
+// a pressure altitude and the elevation is true, so the altitude is corrected by the QNH first.
 bool lf_atParkFieldLevel(double altitude) {
     const double elevation = gf_parkAirportElevation().value_or(-1000.0);
-    return altitude > 0.0 && altitude < 10000.0 && std::fabs(altitude - elevation) <= 108.0;
+    const double trueAltitude = gf_qnhCorrectedAltitude(altitude, currentQnh.load());
+    return altitude > 0.0 && altitude < 10000.0 && std::fabs(trueAltitude - elevation) <= 108.0;
 }
 
 // Straight, steady points closer together than these add nothing to the movement.

@@ -1,5 +1,7 @@
 // Intake of traffic records: the filters against a known aircraft's newest point, and which
 // records of unknown aircraft become live aircraft.
+#include "foundation/altimetry.h"
+#include "realtraffic/qnh_reader.h"
 #include "traffic/aircraft_builder.h"
 #include "traffic/park_airports.h"
 #include "traffic/traffic_intake.h"
@@ -90,6 +92,17 @@ TEST_F(IntakeCreationTest, ParkAirportFieldLevelIsNoBirthPlace) {
     later.position.lat += 0.01;
     gf_takeTrafficRecord(later);
     EXPECT_EQ(live(5000002)->stream.size(), 1u);
+}
+
+TEST_F(IntakeCreationTest, FieldLevelIsJudgedByTheQnhCorrectedAltitude) {
+    gf_publishParkAirportPlace(ParkAirportPlace{airport, 400.0});
+    currentQnh.store(990);
+    ASSERT_NEAR(gf_qnhCorrectedAltitude(1000.0, 990), 400.0, 108.0);
+    // On a low-pressure day 1000 ft of pressure altitude is field level, 450 ft far below it.
+    gf_takeTrafficRecord(newRecord(5000021, "B738", 1000.0));
+    EXPECT_EQ(live(5000021), nullptr);
+    gf_takeTrafficRecord(newRecord(5000022, "B738", 450.0));
+    EXPECT_NE(live(5000022), nullptr);
 }
 
 TEST_F(IntakeCreationTest, CategoriesTypesAndSecondHexidsOfOneFlight) {
