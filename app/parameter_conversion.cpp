@@ -4,6 +4,7 @@
 #include "aircraftdata/data_file_decrypt.h"
 #include "app/program_update.h"
 #include "app/resources.h"
+#include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/parameter_file.h"
 #include "foundation/setting_controls.h"

@@ -10,6 +10,7 @@
 #include "foundation/shell_state/window_display.h"
 #include "foundation/shell_state/worker_requests.h"
 #include "foundation/tick_counter.h"
+#include "platform/timer/timer_resolution.h"
 #include "realtraffic/traffic_reader.h"
 #include "simlink/command_queues.h"
 #include "simlink/link_state.h"
@@ -76,8 +77,12 @@ protected:
 
     static LiveAircraft& addLive(std::int32_t hexid, std::uint32_t objectId, SimState state, FlightState flight,
                                  LatLon at = {}) {
-        LiveAircraft& ac = liveAircraftList.emplace_back();
-        ac.id = hexid;
+        AircraftPerformance performance;
+        performance.id = hexid;
+        PositionRecord first;
+        first.lat = at.lat;
+        first.lon = at.lon;
+        LiveAircraft& ac = liveAircraftList.emplace_back(std::move(performance), first, 1766318400.0);
         ac.objectId = objectId;
         ac.simState = state;
         ac.flightState = flight;

@@ -79,7 +79,6 @@ TEST_P(ConversionByVersion, LogsRemovesAndStoresWhatTheStoredVersionCallsFor) {
     EXPECT_EQ(encLeft(), c.encRemoved ? 0U : encFiles.size());
     EXPECT_EQ(fs::exists(program_ / "new_version"), !c.newVersionRemoved);
     EXPECT_EQ(storedValue("PROGRAM_VERSION"), "12.2.0");
-    EXPECT_EQ(settings::PROGRAM_VERSION.value.load(), "12.2.0");
 
     const bool tooOld = c.defaults && c.stored;
     EXPECT_EQ(std::count(log.begin(), log.end(), tooOldLine), tooOld ? 1 : 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "aircraftdata/data_file_key.h"
+#include "app/self_update.h"
 #include "app/update_key.h"
 #include "app_fixture.h"
 #include "foundation/download.h"

@@ -14,12 +14,12 @@
 #include "foundation/shell_state/window_messages.h"
 #include "platform/net/udp_socket.h"
 #include "foundation/geo.h"
+#include "foundation/log.h"
 #include "platform/process/child_process.h"
 #include "realtraffic/traffic_reader.h"
 #include "simlink/link_state.h"
 #include "platform/simconnect/transport.h"
 #include "support/route_generator.h"
-#include "support/tool_program.h"
 #include "support/wait_until.h"
 #include "update_fixture.h"
 
@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,7 +103,7 @@ protected:
                                                    userStand.lat, userStand.lon));
         const fs::path portFile = folder_ / "simhost.port";
         auto child = platform::gf_startProcess(
-            testing_support::toolProgram("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost"),
+            tool("TARNWICK_SIMHOST_BIN", "../tools/simhost/tarnwick-simhost"),
             {"--port", "0", "--port-file", portFile.string(), "--scenario", (folder_ / "scenario.json").string(),
              "--trace", trace().string(), "--duration", "300"},
             (folder_ / "simhost.out").string());
@@ -110,7 +111,9 @@ protected:
         simulator_ = children_.size();
         children_.push_back(*child);
         ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile) && fs::file_size(portFile) > 0; }, 10s));
-        simhostPort_.emplace("TARNWICK_SIMHOST_PORT", ScratchFolder::read(portFile));
+        std::string port = ScratchFolder::read(portFile);
+        port.erase(port.find_last_not_of(" \r\n") + 1);
+        simhostPort_.emplace("TARNWICK_SIMHOST_PORT", port);
     }
 
     // Two aircraft arriving over the user, replayed to the readers' ports once they listen.
@@ -130,7 +133,7 @@ protected:
         folder_.write("traffic.rtf", feed);
         ASSERT_TRUE(waitUntil([] { return trafficReader.boundPort.load() != 0; }, 60s)) << "the readers never listened";
         auto child = platform::gf_startProcess(
-            testing_support::toolProgram("TARNWICK_RTFEED_BIN", "../tools/rtfeed/tarnwick-rtfeed"),
+            tool("TARNWICK_RTFEED_BIN", "../tools/rtfeed/tarnwick-rtfeed"),
             {"--traffic", (folder_ / "traffic.rtf").string(), "--traffic-port", std::to_string(trafficPort_),
              "--weather-port", std::to_string(weatherPort_), "--qnh", "1008"},
             (folder_ / "rtfeed.out").string());
@@ -163,6 +166,16 @@ protected:
     void startRun() { ui::gf_postMessage(ui::gf_mainWindow(), WM_APP_START_RUN); }
 
     fs::path trace() const { return folder_ / "trace.jsonl"; }
+    // What the log holds so far, for a failure's message.
+    std::string logSoFar() const {
+        gf_flushLog();
+        return ScratchFolder::read(folder_ / "log" / "Log.txt");
+    }
+    // The stand-ins lie beside the tests' folder, which was the current folder before the program's.
+    std::string tool(const char* variable, const fs::path& relative) const {
+        if (const char* path = std::getenv(variable)) return path;
+        return (previous_ / relative).string();
+    }
 
     std::uint16_t trafficPort_ = lf_freeUdpPort();
     std::uint16_t weatherPort_ = lf_freeUdpPort();
@@ -180,14 +193,14 @@ TEST_F(WholeRunTest, ARunCreatesAircraftInTheSimulatorAndRestartsWhenTheSimulato
     startSimulator();
     startRun();
     ASSERT_TRUE(serveWindowUntil(60s, [] { return trafficReader.boundPort.load() != 0; }))
-        << "the run never started its readers";
+        << "the run never started its readers\n" << logSoFar();
     startFeed();
     ASSERT_TRUE(serveWindowUntil(90s, [&] { return mainWindow.liveCount.load() > 0; }))
-        << "no aircraft became active";
+        << "no aircraft became active\n" << logSoFar();
     EXPECT_GT(lf_createdInTrace(trace()), 0U);
 
     platform::gf_stopProcess(children_[simulator_], 2000);
-    ASSERT_TRUE(serveWindowUntil(60s, [&] { return runs_ == 2; })) << "the run did not restart";
+    ASSERT_TRUE(serveWindowUntil(60s, [&] { return runs_ == 2; })) << "the run did not restart\n" << logSoFar();
     EXPECT_TRUE(isRestart.load());
 
     gf_requestClose();
