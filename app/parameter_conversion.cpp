@@ -37,8 +37,7 @@ void lf_removeFolder(const fs::path& path) {
 }
 
 void lf_replaceByDefaults() {
-    gf_logLine(
-        "\nYour previous version was too old to convert the old text box parameters to the newdropbox values.");
+    gf_logLine("\nYour previous version was too old to convert the old text box parameters to the newdropbox values.");
     gf_logLine(fmt::format("{} re-starts with default parameter values ...\n", productTitle));
     lf_removeFile(gf_parametersPath());
     gf_writeParameters(true);

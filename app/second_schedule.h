@@ -14,9 +14,9 @@ struct SecondWork {
     bool every20Minutes = false;
     bool everyDay = false;
     // Only in seconds that carry no 5-second work:
-    bool parkAirportStep = false;   // n a multiple of 16
-    bool readerLamps = false;       // n a multiple of 59
-    bool duplicateStatic = false;   // n a multiple of 61
+    bool parkAirportStep = false;  // n a multiple of 16
+    bool readerLamps = false;      // n a multiple of 59
+    bool duplicateStatic = false;  // n a multiple of 61
 
     friend bool operator==(const SecondWork&, const SecondWork&) = default;
 };

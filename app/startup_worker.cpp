@@ -12,8 +12,8 @@
 #include "airportparking/park_file_hooks.h"
 #include "app/auto_range.h"
 #include "app/controls.h"
-#include "app/edit_fields.h"
 #include "app/detached_threads.h"
+#include "app/edit_fields.h"
 #include "app/main_loop.h"
 #include "app/parameter_conversion.h"
 #include "app/resources.h"
@@ -68,8 +68,8 @@ bool lf_runEnding() { return stopRequest.stop.load() || programClosing.load(); }
 fs::file_status lf_status(const fs::path& path, bool unknownIsMissing) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    const bool missing = status.type() == fs::file_type::not_found ||
-                         (unknownIsMissing && status.type() == fs::file_type::unknown);
+    const bool missing =
+        status.type() == fs::file_type::not_found || (unknownIsMissing && status.type() == fs::file_type::unknown);
     if (error && !missing) throw fs::filesystem_error("status", path, error);
     return status;
 }

@@ -18,8 +18,7 @@ void gf_refreshCounts() {
 
     const ParkedCount parkedLive = gf_countLiveParked();
     const ParkedCount statics = gf_countParkedStatics();
-    if (parkedLive.count == mainWindow.parkedLiveCount.load() && statics.count == mainWindow.staticCount.load())
-        return;
+    if (parkedLive.count == mainWindow.parkedLiveCount.load() && statics.count == mainWindow.staticCount.load()) return;
     mainWindow.parkedLiveCount.store(parkedLive.count);
     mainWindow.parkedLiveAverageFit.store(parkedLive.averageFit);
     mainWindow.staticCount.store(statics.count);

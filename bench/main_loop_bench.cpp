@@ -44,10 +44,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int liveTarget = 300;
 constexpr double period = 0.010;  // seconds
-// Seconds of the stand-in's clock: the loop runs idle, then with the aircraft, then paused.
-constexpr double trafficFrom = 12.0;
-constexpr double pauseAt = 75.0;
-constexpr double endAt = 95.0;
+// The loop runs idle for 15 s, then with the aircraft; at 110 s of the stand-in's clock the
+// simulation pauses, and 20 s later the run ends.
+constexpr std::size_t idlePasses = 1500;
+constexpr double pauseAt = 110.0;
+constexpr double endAt = 130.0;
 const LatLon userStand{52.3080, 4.7620};
 
 std::string toolsFolder;
@@ -146,7 +147,7 @@ void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
 <parameter name="AUTO_RANGE" value="false"/><parameter name="RANGE" value="40"/></parameters></root>)",
             sim.string(), (sim / "Addons/AIG_AI/SimObjects/Airplanes").string(),
             (sim / "SimObjects/Airplanes").string());
-        std::ofstream(folder.path() / "traffic.rtf") << lf_feed(pauseAt - trafficFrom);
+        std::ofstream(folder.path() / "traffic.rtf") << lf_feed(pauseAt);
         std::ofstream(folder.path() / "scenario.json")
             << fmt::format(R"({{"parked": {{"lat": {}, "lon": {}, "headingDeg": 90}},
 "events": [{{"at": {}, "kind": "pause"}}]}})",
@@ -170,6 +171,7 @@ void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
 
         std::mutex passesMutex;
         std::vector<Pass> passes;
+        std::atomic<std::size_t> passCount{0};
         passes.reserve(20000);
         const auto runStart = Clock::now();
         const PassProbe probe = [&](Clock::time_point due, Clock::time_point start) {
@@ -181,12 +183,13 @@ void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
             pass.live = liveAircraftList.size();  // the worker's list, read on the worker
             std::lock_guard lock(passesMutex);
             passes.push_back(pass);
+            passCount.store(passes.size());
         };
         gf_startDetachedThread([&probe] { gf_startUpTRWK(gf_steadyWaitClock(), probe); });
 
         // The feed starts once the loop has run idle for a while.
         const auto sinceSimhost = [&] { return std::chrono::duration<double>(Clock::now() - simhostStart).count(); };
-        while (sinceSimhost() < trafficFrom) std::this_thread::sleep_for(50ms);
+        while (passCount.load() < idlePasses && sinceSimhost() < pauseAt) std::this_thread::sleep_for(50ms);
         auto feed = platform::gf_startProcess(
             toolsFolder + "/rtfeed/tarnwick-rtfeed",
             {"--traffic", (folder.path() / "traffic.rtf").string(), "--traffic-port", std::to_string(trafficPort),
@@ -242,8 +245,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // The worse of the two loads is the loop's figure.
     const double p99 = std::max(idleP99, loadedP99);
-    if (idleP99 >= 0.0 && loadedP99 >= 0.0)
-        fmt::print("RATIO main_loop_p99_lateness_vs_period {:.3f} <= 0.2\n", p99);
+    if (idleP99 >= 0.0 && loadedP99 >= 0.0) fmt::print("RATIO main_loop_p99_lateness_vs_period {:.3f} <= 0.2\n", p99);
     if (idleCpuFraction >= 0.0) fmt::print("RATIO worker_idle_cpu_fraction {:.4f} <= 0.02\n", idleCpuFraction);
     return 0;
 }

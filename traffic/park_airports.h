@@ -4,7 +4,6 @@
 
 #include "foundation/fixed_code.h"
 #include "foundation/geo.h"
-
 #include "realtraffic/park_airport_place.h"
 
 #include <optional>

@@ -40,9 +40,9 @@ std::optional<DestinationRequest> gf_takeDestinationRequest();
 // Nothing asked for the run (program start, the run's reset and tests); liveryRebuildRequest
 // stays for the next start-up.
 inline void gf_resetWorkerRequests() {
-    for (auto* flag : {&flushStaticRequest, &callsignListRequest, &callsignListClearRequest, &rereadRequest,
-                       &blockedCallsignChanged, &matchingDepthRaised, &staticRefreshRequest, &maxLiveLoweredRequest,
-                       &navLightsRequest, &autoRangeRequest})
+    for (auto* flag :
+         {&flushStaticRequest, &callsignListRequest, &callsignListClearRequest, &rereadRequest, &blockedCallsignChanged,
+          &matchingDepthRaised, &staticRefreshRequest, &maxLiveLoweredRequest, &navLightsRequest, &autoRangeRequest})
         flag->store(false);
     gf_takeDestinationRequest();
 }

@@ -33,23 +33,18 @@ AutoRangeSituation airborne(double feet, std::optional<double> distance) { retur
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, AutoRangeChoice,
-    ::testing::Values(RangeCase{"on the ground", {true, 30000, 300.0}, 10},
-                      RangeCase{"above the high height", airborne(48001, 5.0), 100},
-                      RangeCase{"at the high height", airborne(48000, 5.0), 40},
-                      RangeCase{"above the airport height", airborne(18001, 5.0), 40},
-                      RangeCase{"at 7 NM", airborne(5000, 7.0), 10},
-                      RangeCase{"at 7.4 NM", airborne(5000, 7.4), 8},
-                      RangeCase{"at 8.6 NM", airborne(5000, 8.6), 10},
-                      RangeCase{"at 11 NM", airborne(5000, 11.0), 12},
-                      RangeCase{"at 13.4 NM", airborne(5000, 13.4), 14},
-                      RangeCase{"at 15 NM", airborne(5000, 15.0), 16},
-                      RangeCase{"at 18.4 NM", airborne(5000, 18.4), 18},
-                      RangeCase{"at 22 NM", airborne(5000, 22.0), 20},
-                      RangeCase{"at 23 NM", airborne(5000, 23.0), 25},
-                      RangeCase{"at 32.4 NM", airborne(5000, 32.4), 30},
-                      RangeCase{"at 36.6 NM", airborne(5000, 36.6), 35},
-                      RangeCase{"at 37 NM", airborne(5000, 37.0), 40},
-                      RangeCase{"without a park airport", airborne(5000, std::nullopt), 40}),
+    ::testing::Values(
+        RangeCase{"on the ground", {true, 30000, 300.0}, 10},
+        RangeCase{"above the high height", airborne(48001, 5.0), 100},
+        RangeCase{"at the high height", airborne(48000, 5.0), 40},
+        RangeCase{"above the airport height", airborne(18001, 5.0), 40}, RangeCase{"at 7 NM", airborne(5000, 7.0), 10},
+        RangeCase{"at 7.4 NM", airborne(5000, 7.4), 8}, RangeCase{"at 8.6 NM", airborne(5000, 8.6), 10},
+        RangeCase{"at 11 NM", airborne(5000, 11.0), 12}, RangeCase{"at 13.4 NM", airborne(5000, 13.4), 14},
+        RangeCase{"at 15 NM", airborne(5000, 15.0), 16}, RangeCase{"at 18.4 NM", airborne(5000, 18.4), 18},
+        RangeCase{"at 22 NM", airborne(5000, 22.0), 20}, RangeCase{"at 23 NM", airborne(5000, 23.0), 25},
+        RangeCase{"at 32.4 NM", airborne(5000, 32.4), 30}, RangeCase{"at 36.6 NM", airborne(5000, 36.6), 35},
+        RangeCase{"at 37 NM", airborne(5000, 37.0), 40},
+        RangeCase{"without a park airport", airborne(5000, std::nullopt), 40}),
     testing_support::CaseNameOf{});
 
 class AutoRangeSwitch : public AppTest {

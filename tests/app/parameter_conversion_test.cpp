@@ -90,15 +90,14 @@ TEST_P(ConversionByVersion, LogsRemovesAndStoresWhatTheStoredVersionCallsFor) {
     EXPECT_EQ(storedValue("SCAN_AIRPORTS"), scans);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, ConversionByVersion,
-    ::testing::Values(VersionCase{"no file", std::nullopt, false, false, false, true},
-                      VersionCase{"an update from 11.5.3", "11.5.3", true, true, true, false},
-                      VersionCase{"too old at 11.0.1", "11.0.1", true, true, false, true},
-                      VersionCase{"the running version", "12.2.0", false, false, false, false},
-                      VersionCase{"a newer version", "12.3.0", false, false, false, false},
-                      VersionCase{"an update from 12.1.0", "12.1.0", true, false, true, false}),
-    testing_support::CaseNameOf{});
+INSTANTIATE_TEST_SUITE_P(Versions, ConversionByVersion,
+                         ::testing::Values(VersionCase{"no file", std::nullopt, false, false, false, true},
+                                           VersionCase{"an update from 11.5.3", "11.5.3", true, true, true, false},
+                                           VersionCase{"too old at 11.0.1", "11.0.1", true, true, false, true},
+                                           VersionCase{"the running version", "12.2.0", false, false, false, false},
+                                           VersionCase{"a newer version", "12.3.0", false, false, false, false},
+                                           VersionCase{"an update from 12.1.0", "12.1.0", true, false, true, false}),
+                         testing_support::CaseNameOf{});
 
 TEST_F(ConversionTest, ANewFileTicksBothScanBoxes) {
     gf_convertParameters();

@@ -154,7 +154,6 @@ TEST_F(RunControlTest, ReaderErrorShowsALoggedNoticeAndRestartsAfter15Seconds) {
     EXPECT_THAT(logLines(), ElementsAre("The Traffic Reader has stopped with error: recv failed"));
 }
 
-
 struct ClosingCase {
     ExitReason reason;
     std::int32_t delay;

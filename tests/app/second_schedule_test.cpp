@@ -27,16 +27,22 @@ SecondWork minutes() { return {.every5 = true, .every15 = true, .every30 = true,
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, SecondSchedule,
-    ::testing::Values(ScheduleCase{1, {}}, ScheduleCase{5, fives()}, ScheduleCase{15, fifteens()},
-                      ScheduleCase{16, {.parkAirportStep = true}}, ScheduleCase{30, thirties()},
-                      ScheduleCase{59, {.readerLamps = true}}, ScheduleCase{60, minutes()},
-                      ScheduleCase{61, {.duplicateStatic = true}}, ScheduleCase{80, fives()},
-                      ScheduleCase{96, {.parkAirportStep = true}},
-                      ScheduleCase{976, {.parkAirportStep = true, .duplicateStatic = true}},
-                      ScheduleCase{1200, {.every5 = true, .every15 = true, .every30 = true, .everyMinute = true,
-                                          .every20Minutes = true}},
-                      ScheduleCase{86400, {.every5 = true, .every15 = true, .every30 = true, .everyMinute = true,
-                                           .every20Minutes = true, .everyDay = true}}),
+    ::testing::Values(
+        ScheduleCase{1, {}}, ScheduleCase{5, fives()}, ScheduleCase{15, fifteens()},
+        ScheduleCase{16, {.parkAirportStep = true}}, ScheduleCase{30, thirties()},
+        ScheduleCase{59, {.readerLamps = true}}, ScheduleCase{60, minutes()},
+        ScheduleCase{61, {.duplicateStatic = true}}, ScheduleCase{80, fives()},
+        ScheduleCase{96, {.parkAirportStep = true}},
+        ScheduleCase{976, {.parkAirportStep = true, .duplicateStatic = true}},
+        ScheduleCase{1200,
+                     {.every5 = true, .every15 = true, .every30 = true, .everyMinute = true, .every20Minutes = true}},
+        ScheduleCase{86400,
+                     {.every5 = true,
+                      .every15 = true,
+                      .every30 = true,
+                      .everyMinute = true,
+                      .every20Minutes = true,
+                      .everyDay = true}}),
     [](const auto& info) { return "N" + std::to_string(info.param.n); });
 
 }  // namespace

@@ -98,9 +98,9 @@ class WorkingFoldersTest : public ProgramFolderTest {};
 TEST_F(WorkingFoldersTest, AreMadeWhenMissingAndTheObjectIdListGoes) {
     folder_.write(program_ / "output/info/ObjectIdList.txt", "old ids");
     gf_createWorkingFolders();
-    for (const char* folder : {"output/info", "output/errors", "airports/learned/stock", "airports/learned/simaddon",
-                               "airports/learned/thirdparty", "airports/my_ORBX", "airports/my_thirdparty",
-                               "input/my_regcodes"})
+    for (const char* folder :
+         {"output/info", "output/errors", "airports/learned/stock", "airports/learned/simaddon",
+          "airports/learned/thirdparty", "airports/my_ORBX", "airports/my_thirdparty", "input/my_regcodes"})
         EXPECT_TRUE(fs::is_directory(program_ / folder)) << folder;
     EXPECT_FALSE(fs::exists(program_ / "output/info/ObjectIdList.txt"));
 }
@@ -113,7 +113,8 @@ TEST_F(WorkingFoldersTest, AFileInAFoldersPlaceRaisesItsError) {
 TEST_F(WorkingFoldersTest, AMissingStockAirportsFolderIsOnlyANotice) {
     settings::SIM_INSTALL_PATH.value.store((program_ / "nosim").string());
     gf_checkStockAirportsPath();
-    EXPECT_EQ(gf_messageLineCopy().notice, "Stock airports path does not exist: " + (program_ / "nosim/Scenery").string());
+    EXPECT_EQ(gf_messageLineCopy().notice,
+              "Stock airports path does not exist: " + (program_ / "nosim/Scenery").string());
 
     fs::create_directories(program_ / "sim" / "scenery");  // Windows names ignore case
     settings::SIM_INSTALL_PATH.value.store((program_ / "sim").string());

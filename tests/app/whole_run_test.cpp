@@ -10,15 +10,15 @@
 #include "app/run_control.h"
 #include "app/run_threads.h"
 #include "app/startup_worker.h"
+#include "foundation/geo.h"
+#include "foundation/log.h"
 #include "foundation/shell_state/window_display.h"
 #include "foundation/shell_state/window_messages.h"
 #include "platform/net/udp_socket.h"
-#include "foundation/geo.h"
-#include "foundation/log.h"
 #include "platform/process/child_process.h"
+#include "platform/simconnect/transport.h"
 #include "realtraffic/traffic_reader.h"
 #include "simlink/link_state.h"
-#include "platform/simconnect/transport.h"
 #include "support/route_generator.h"
 #include "support/wait_until.h"
 #include "update_fixture.h"
@@ -41,8 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using app_testing::UpdateTest;
-using testing_support::waitUntil;
 using ::testing::Contains;
+using testing_support::waitUntil;
 
 // A UDP port nobody uses right now.
 std::uint16_t lf_freeUdpPort() {
@@ -125,9 +125,8 @@ protected:
             aircraft.callsign = "KLM" + std::to_string(1234 + i);
             // From the north-east and the east, 15 NM out.
             const LatLon from = gf_destinationPoint(userStand, 0.8 + 0.8 * i, 15.0 * 1852.0 / 0.3048);
-            const testing_support::RouteGenerator route(
-                aircraft, {{from, 250.0, 6000.0}, {userStand, 250.0, 4000.0}},
-                testing_support::RouteOptions{.intervalSeconds = 2.0});
+            const testing_support::RouteGenerator route(aircraft, {{from, 250.0, 6000.0}, {userStand, 250.0, 4000.0}},
+                                                        testing_support::RouteOptions{.intervalSeconds = 2.0});
             for (const auto& line : route.lines()) feed += fmt::format("{} {}\n", line.offset, line.text);
         }
         folder_.write("traffic.rtf", feed);
@@ -193,10 +192,11 @@ TEST_F(WholeRunTest, ARunCreatesAircraftInTheSimulatorAndRestartsWhenTheSimulato
     startSimulator();
     startRun();
     ASSERT_TRUE(serveWindowUntil(60s, [] { return trafficReader.boundPort.load() != 0; }))
-        << "the run never started its readers\n" << logSoFar();
+        << "the run never started its readers\n"
+        << logSoFar();
     startFeed();
-    ASSERT_TRUE(serveWindowUntil(90s, [&] { return mainWindow.liveCount.load() > 0; }))
-        << "no aircraft became active\n" << logSoFar();
+    ASSERT_TRUE(serveWindowUntil(90s, [&] { return mainWindow.liveCount.load() > 0; })) << "no aircraft became active\n"
+                                                                                        << logSoFar();
     EXPECT_GT(lf_createdInTrace(trace()), 0U);
 
     platform::gf_stopProcess(children_[simulator_], 2000);

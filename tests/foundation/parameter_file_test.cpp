@@ -524,8 +524,9 @@ TEST_P(ParameterFileSetAside, KeepsADamagedFileAsItsZeroGenerationAndLeavesOther
 INSTANTIATE_TEST_SUITE_P(
     Files, ParameterFileSetAside,
     ::testing::Values(SetAsideCase{"no file", std::nullopt, false},
-                      SetAsideCase{"a usable file", "<root><parameters><parameter name=\"RANGE\" value=\"8\"/>"
-                                                    "</parameters></root>",
+                      SetAsideCase{"a usable file",
+                                   "<root><parameters><parameter name=\"RANGE\" value=\"8\"/>"
+                                   "</parameters></root>",
                                    false},
                       SetAsideCase{"the old layout", "<parameters><parameter name=\"RANGE\" value=\"8\"/></parameters>",
                                    false},
