@@ -66,19 +66,6 @@ struct RouteOptions {
     int swapEvery = 0;             // every n-th line is sent before the one ahead of it
 };
 
-// One line of the feed with the point it describes, for checks and plots.
-struct RouteLine {
-    double offset = 0.0;  // seconds after the feed started
-    double stamp = 0.0;   // the line's time stamp
-    LatLon at;
-    double altitudeFt = 0.0;
-    double groundSpeedKt = 0.0;
-    double trackDeg = 0.0;
-    double verticalSpeedFpm = 0.0;
-    bool onGround = false;
-    std::string text;
-};
-
 // Where the route's aircraft is at a time, flying its corners in order.
 struct RoutePoint {
     LatLon at;
@@ -87,7 +74,14 @@ struct RoutePoint {
     double trackDeg = 0.0;
     double verticalSpeedFpm = 0.0;
     bool onGround = false;
-    bool done = false;
+    bool done = false;  // the route's last corner
+};
+
+// One line of the feed with the point it describes (noise and jumps included), for checks and plots.
+struct RouteLine : RoutePoint {
+    double offset = 0.0;  // seconds after the feed started
+    double stamp = 0.0;   // the line's time stamp
+    std::string text;
 };
 
 class RouteGenerator {

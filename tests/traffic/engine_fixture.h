@@ -228,15 +228,7 @@ protected:
         // ids up to 2.
         scenario.firstAiObjectId = firstAiObjectId;
         sim.emplace(std::move(scenario), &trace);
-        simconnect::Connector inner = sim->connector();
-        std::shared_ptr<Journal> shared = journal;
-        simconnect::gf_setConnector(
-            [inner, shared](std::string_view name,
-                            const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
-                auto transport = inner(name, cancelled);
-                if (!transport) return nullptr;
-                return std::make_unique<RecordingTransport>(std::move(transport), shared);
-            });
+        simconnect::gf_setConnector(link_testing::recordingConnector(sim->connector(), journal));
         simconnect::Handle handle;
         ASSERT_TRUE(simconnect::gf_succeeded(simconnect::Open(handle, "Tarnwick_P3D")));
         {
