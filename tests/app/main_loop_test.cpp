@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Lateness, NextPassDue,
 
 class MainLoopTest : public AppTest {
 protected:
-    MainLoopTest() { lf_fresh(); }
-    ~MainLoopTest() override { lf_fresh(); }
+    MainLoopTest() { freshState(); }
+    ~MainLoopTest() override { freshState(); }
 
-    static void lf_fresh() {
+    static void freshState() {
         gf_resetTraffic();
         gf_resetMainLoop();
         gf_resetTrafficTick();

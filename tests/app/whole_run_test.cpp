@@ -82,19 +82,25 @@ protected:
 </parameters></root>)",
             sim.string(), (sim / "Addons/AIG_AI/SimObjects/Airplanes").string(),
             (sim / "SimObjects/Airplanes").string());
-        gf_resetDbase();
-        gf_resetAirportTable();
-        referenceDataRead.store(false);
-        isRestart.store(false);
+        freshProcess();
     }
     ~WholeRunTest() override {
         gf_endRunThreadsAtExit(10s);
         for (auto& child : children_) platform::gf_stopProcess(child, 2000);
         simconnect::gf_resetConnector();
+        gf_resetRunControl();
+        freshProcess();
+    }
+
+    // The run state as a new process has it, whatever the tests before left.
+    static void freshProcess() {
+        gf_resetRun();
+        gf_resetRunControl();
         gf_resetDbase();
         gf_resetAirportTable();
         referenceDataRead.store(false);
         isRestart.store(false);
+        productionMode.store(false);
     }
 
     // The stand-in simulator with the user parked at the stand; its port for the program.
