@@ -1,6 +1,7 @@
 // Reading and writing "parameters.xml", and the per-setting read, write, log and save members.
 #include "foundation/parameter_file.h"
 
+#include "foundation/file_generations.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/setting_controls.h"
@@ -276,6 +277,16 @@ bool gf_readParameters() {
     lf_saveDocument(document, path);
     lf_closingBanner();
     return false;
+}
+
+void gf_setAsideDamagedParameterFile(const fs::path& path, std::string_view reason) {
+    FileLock lock;
+    gf_logError(fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", lf_pathText(path), reason));
+    // Without its copy the user's settings would be gone for good, so the file then stays.
+    if (!gf_save1GenerationOf(path)) return;
+    std::error_code error;
+    fs::remove(path, error);
+    if (error) gf_logError(fmt::format("removing {} failed: {}", lf_pathText(path), error.message()));
 }
 
 bool gf_writeParameters(bool writeDefaults) {

@@ -5,6 +5,9 @@
 // them (nor a setting's save) is called by code that holds settingsMutex itself.
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 // Reads the whole file into the settings, adds the keys it lacks with their defaults and
 // saves it back. True only when the file was missing or unusable and was created anew with
 // the defaults.
@@ -18,6 +21,12 @@ bool gf_writeParameters(bool writeDefaults);
 // Rewrites the file from the settings in memory, which gives a file of the old layout its <root>
 // element. Called by the single-setting saves, which hold settingsMutex.
 void gf_placeRootLevel();
+
+// A "parameters.xml" that does not parse, at `path`: logs "<path> failed to load (<reason>). Saved
+// as 0.xml and removed." as an error line, keeps one copy with "0" before the extension and
+// removes the file, so that the next reading writes it anew. A failed copy or removal is logged;
+// the file then stays.
+void gf_setAsideDamagedParameterFile(const std::filesystem::path& path, std::string_view reason);
 
 // A single save that fails is logged ("saving: {} failed") and owed: the next save that
 // succeeds, single or whole, writes every stored value memory holds, and the next reading
