@@ -173,6 +173,11 @@ void RecordingWindow::enable(WindowHandle control, bool enabled) {
     });
 }
 
+bool RecordingWindow::isEnabled(WindowHandle control) {
+    return controlCall<bool>(control, {CallKind::isEnabled, 0, {}, 0}, false,
+                             [](ControlState& c) { return c.enabled; });
+}
+
 void RecordingWindow::comboReset(WindowHandle combo) {
     controlCall<bool>(combo, {CallKind::comboReset, 0, {}, 0}, false, [](ControlState& c) {
         c.entries.clear();

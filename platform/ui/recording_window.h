@@ -42,6 +42,7 @@ enum class CallKind {
     comboSelectPrefix,
     comboSelection,
     comboEntry,
+    isEnabled,
 };
 
 // One control call as the window thread received it; `value` is the check mark, enabled
@@ -105,6 +106,7 @@ public:
     bool setText(WindowHandle control, std::wstring_view text) override;
     std::optional<std::wstring> text(WindowHandle control) override;
     void enable(WindowHandle control, bool enabled) override;
+    bool isEnabled(WindowHandle control) override;
     void comboReset(WindowHandle combo) override;
     int comboAdd(WindowHandle combo, std::wstring_view entry) override;
     void comboSelect(WindowHandle combo, int index) override;

@@ -54,6 +54,11 @@ void gf_enableControl(WindowHandle control, bool enabled) {
     if (WindowLayer* layer = lf_layerFor(control)) layer->enable(control, enabled);
 }
 
+bool gf_isControlEnabled(WindowHandle control) {
+    WindowLayer* layer = lf_layerFor(control);
+    return layer != nullptr && layer->isEnabled(control);
+}
+
 void gf_comboReset(WindowHandle combo) {
     if (WindowLayer* layer = lf_layerFor(combo)) layer->comboReset(combo);
 }

@@ -96,6 +96,7 @@ public:
     virtual bool setText(WindowHandle control, std::wstring_view text) = 0;
     virtual std::optional<std::wstring> text(WindowHandle control) = 0;
     virtual void enable(WindowHandle control, bool enabled) = 0;
+    virtual bool isEnabled(WindowHandle control) = 0;
 
     virtual void comboReset(WindowHandle combo) = 0;
     virtual int comboAdd(WindowHandle combo, std::wstring_view entry) = 0;
@@ -151,6 +152,8 @@ bool gf_setText(WindowHandle control, std::wstring_view text);
 // nullopt when the control is missing.
 std::optional<std::wstring> gf_controlText(WindowHandle control);
 void gf_enableControl(WindowHandle control, bool enabled);
+// False for a missing control.
+bool gf_isControlEnabled(WindowHandle control);
 
 void gf_comboReset(WindowHandle combo);
 // The new entry's index, or -1 when it was not added.

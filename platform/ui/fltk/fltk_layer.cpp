@@ -10,9 +10,11 @@
 #include "platform/ui/messages.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_ask.H>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <future>
 
 namespace ui::fltk {
@@ -42,6 +44,7 @@ std::wstring lf_wide(const char* text) {
 FltkLayer::FltkLayer() = default;
 
 FltkLayer::~FltkLayer() {
+    shell::gf_resetMessageBoxPresenter();
     if (closePipe_[0] >= 0) {
         Fl::remove_fd(closePipe_[0]);
         ::close(closePipe_[0]);
@@ -208,6 +211,28 @@ void FltkLayer::enable(WindowHandle control, bool enabled) {
         else
             r->widget->deactivate();
     });
+}
+
+bool FltkLayer::isEnabled(WindowHandle control) {
+    ControlRecord* r = record(control);
+    if (r == nullptr) return false;
+    bool active = false;
+    runOnWindowThread([&] { active = r->widget->active() != 0; });
+    return active;
+}
+
+void FltkLayer::show(std::string_view text, std::string_view caption, shell::MessageIcon icon) {
+    const std::string message(text);
+    const std::string title(caption);
+    const bool shown = runOnWindowThread([&] {
+        fl_message_title(title.c_str());
+        if (icon == shell::MessageIcon::information)
+            fl_message("%s", message.c_str());
+        else
+            fl_alert("%s", message.c_str());
+    });
+    // After the message loop has ended nobody could close a box; the user still reads the text.
+    if (!shown) std::fputs(shell::gf_messageBoxLine(text, caption, icon).c_str(), stderr);
 }
 
 void FltkLayer::rebuildMenu(ControlRecord& r, int selection) {

@@ -1,6 +1,7 @@
 // Inside the FLTK window layer: the layer with its task queue, and the records behind handles.
 #pragma once
 
+#include "platform/shell/message_box.h"
 #include "platform/ui/fltk/fltk_canvas.h"
 #include "platform/ui/window_layer.h"
 
@@ -43,7 +44,7 @@ struct MainRecord {
     std::string title;
 };
 
-class FltkLayer : public WindowLayer {
+class FltkLayer : public WindowLayer, public shell::MessageBoxPresenter {
 public:
     FltkLayer();
     ~FltkLayer() override;
@@ -55,6 +56,7 @@ public:
     bool setText(WindowHandle control, std::wstring_view text) override;
     std::optional<std::wstring> text(WindowHandle control) override;
     void enable(WindowHandle control, bool enabled) override;
+    bool isEnabled(WindowHandle control) override;
     void comboReset(WindowHandle combo) override;
     int comboAdd(WindowHandle combo, std::wstring_view entry) override;
     void comboSelect(WindowHandle combo, int index) override;
@@ -78,6 +80,9 @@ public:
     void endPaint(WindowHandle window) override;
     int runMessageLoop() override;
     void quitMessageLoop(int exitCode) override;
+
+    // A modal box on the window thread; the caller waits until it is closed.
+    void show(std::string_view text, std::string_view caption, shell::MessageIcon icon) override;
 
     // Window thread: hands a message to the main window's procedure.
     std::intptr_t send(MessageId message, std::uintptr_t wParam, std::intptr_t lParam);

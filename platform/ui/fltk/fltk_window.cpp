@@ -90,6 +90,7 @@ std::optional<std::string> FltkLayer::registerWindowClass(std::wstring_view) {
     fl_open_display();
     Fl::lock();  // lets other threads wake the window thread with Fl::awake
     gf_registerWindowFont();
+    shell::gf_setMessageBoxPresenter(this);
     Fl::visible_focus(1);
     if (closePipe_[0] < 0 && ::pipe2(closePipe_, O_NONBLOCK | O_CLOEXEC) == 0) {
         g_closeWriteFd.store(closePipe_[1]);
