@@ -54,11 +54,13 @@ const std::vector<CheckBoxAction>& lf_actions() {
     static const std::vector<CheckBoxAction> actions{
         {&LIG_PRIORITIZE,
          [](bool v) {
-             lf_noticeWhile(v, true, "Liveries, for airl+model, in lower lfolders that are already available will be skipped");
+             lf_noticeWhile(v, true,
+                            "Liveries, for airl+model, in lower lfolders that are already available will be skipped");
          }},
         {&COLLISION_LIVE_PARKED_GND,
          [](bool v) {
-             lf_noticeWhile(v, false, "Be aware, live aircraft may collide with (run through) static parked on the ground");
+             lf_noticeWhile(v, false,
+                            "Be aware, live aircraft may collide with (run through) static parked on the ground");
          }},
         {&COLLISION_USER_GND,
          [](bool v) {
@@ -68,14 +70,15 @@ const std::vector<CheckBoxAction>& lf_actions() {
          }},
         {&COLLISION_USER_AIR,
          [](bool v) {
-             lf_noticeWhile(v, false, "Be aware, user aircraft may collide with (run through) live aircraft in the air");
+             lf_noticeWhile(v, false,
+                            "Be aware, user aircraft may collide with (run through) live aircraft in the air");
          }},
         {&INITIAL_LOAD_ONLY,
          [](bool v) {
              lf_noticeWhile(
                  v, true,
-                 fmt::format("Initial Load Only: static parked aircraft are generated once, no renewal every {} minutes",
-                             20));
+                 fmt::format(
+                     "Initial Load Only: static parked aircraft are generated once, no renewal every {} minutes", 20));
              ui::gf_enableControl(nowButton.window, !v && nowButtonEnabled.load());
              gf_repaintControlsBand();
          }},
@@ -87,12 +90,14 @@ const std::vector<CheckBoxAction>& lf_actions() {
          }},
         {&GUID_CHANGES,
          [](bool v) {
-             lf_noticeWhile(v, false, "Be aware, no more livery updates: you miss correct data for Learn, LittleNavMap, etc!");
+             lf_noticeWhile(v, false,
+                            "Be aware, no more livery updates: you miss correct data for Learn, LittleNavMap, etc!");
              gf_repaintControlsBand();
          }},
         {&AEROWINX,
          [](bool v) {
-             lf_noticeWhile(v, true, fmt::format("Note: This mode is for Aerowinx users only, please re-start {}", productTitle));
+             lf_noticeWhile(
+                 v, true, fmt::format("Note: This mode is for Aerowinx users only, please re-start {}", productTitle));
          }},
         {&AUTO_RANGE,
          [](bool v) {
@@ -110,9 +115,10 @@ const std::vector<CheckBoxAction>& lf_actions() {
         {&HIGH_PERF_AIRCRAFT, [](bool) {}},
         {&AIRBORNE_ONLY,
          [](bool v) {
-             lf_noticeWhile(v, true,
-                            fmt::format("Be aware, airborne live traffic only!  (greater than {:.0f} ft above ground ...)",
-                                        150.0));
+             lf_noticeWhile(
+                 v, true,
+                 fmt::format("Be aware, airborne live traffic only!  (greater than {:.0f} ft above ground ...)",
+                             150.0));
              gf_repaintControlsBand();
          }},
     };

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -28,8 +29,10 @@ void lf_created(ParameterControl& control, ui::WindowHandle handle) {
 }
 
 void lf_checkBox(ui::WindowHandle parent, BoolCheckParameter& setting, int x) {
-    lf_created(setting, ui::gf_createControl(parent, {ui::ControlKind::checkBox, setting.controlId,
-                                                      lf_rect(x, setting.row + 2, 12, 12), {}, true, 0}));
+    lf_created(
+        setting,
+        ui::gf_createControl(
+            parent, {ui::ControlKind::checkBox, setting.controlId, lf_rect(x, setting.row + 2, 12, 12), {}, true, 0}));
     ui::gf_setCheck(setting.window, setting.value.load());
 }
 
@@ -45,15 +48,20 @@ void lf_button(ui::WindowHandle parent, PushButton& button, int x, int width) {
 }
 
 void lf_editField(ui::WindowHandle parent, StringEditParameter& setting, int x, int width) {
-    lf_created(setting, ui::gf_createControl(parent, {ui::ControlKind::editField, setting.controlId,
-                                                      lf_rect(x, setting.row, width, 16), {}, false, 0}));
+    lf_created(
+        setting,
+        ui::gf_createControl(
+            parent, {ui::ControlKind::editField, setting.controlId, lf_rect(x, setting.row, width, 16), {}, false, 0}));
     if (setting.window != nullptr)
         setting.previousWindowProc = ui::gf_subclassControl(setting.window, gf_editFieldProc(setting));
 }
 
 void lf_combo(ui::WindowHandle parent, ParameterControl& setting, int x, int width, int listHeight) {
-    lf_created(setting, ui::gf_createControl(parent, {ui::ControlKind::comboBox, setting.controlId,
-                                                      lf_rect(x, setting.row, width, comboHeight), {}, true,
+    lf_created(setting, ui::gf_createControl(parent, {ui::ControlKind::comboBox,
+                                                      setting.controlId,
+                                                      lf_rect(x, setting.row, width, comboHeight),
+                                                      {},
+                                                      true,
                                                       listHeight}));
 }
 
@@ -63,7 +71,8 @@ void lf_fillMaxFit() {
     const FloatComboParameter& setting = MAX_FIT_FL;
     if (setting.window == nullptr) return;
     ui::gf_comboReset(setting.window);
-    for (const float hours : setting.choices) ui::gf_comboAdd(setting.window, utf8_to_wide(fmt::format("{:.1f}", hours)));
+    for (const float hours : setting.choices)
+        ui::gf_comboAdd(setting.window, utf8_to_wide(fmt::format("{:.1f}", hours)));
     gf_showChoice(setting);
     gf_selectMaxFit();
     lf_enable(setting, false);
@@ -171,6 +180,20 @@ void gf_initControlStates() {
     lf_enable(PARK_SOFT, true);
     lf_enable(flushStaticButton, false);
     lf_enable(INITIAL_LOAD_ONLY, true);
+}
+
+void gf_forgetControlHandles() {
+    std::vector<ParameterControl*> controls{&ALL_INSTALL_PATH, &BLOCK_CALLSIGN,     &DESTINATION,
+                                            &MAX_FIT_FL,       &parking_percentage, &CALLSIGN_2_OBJECTID,
+                                            &tbloZipButton,    &unblockButton,      &callsignToObjectIdButton,
+                                            &blockButton,      &nowButton,          &rereadButton,
+                                            &flushStaticButton};
+    for (BoolCheckParameter* box : g_boolCheckParameters) controls.push_back(box);
+    for (IntComboParameter* combo : g_intComboParameters) controls.push_back(combo);
+    for (ParameterControl* control : controls) {
+        control->window = nullptr;
+        control->previousWindowProc = nullptr;
+    }
 }
 
 std::string gf_getTextFromId(ui::ControlId id) {

@@ -17,3 +17,7 @@ void gf_initControlStates();
 // The control's text in UTF-8; the empty text when the control is missing ("GetDlgItem failed for
 // ID {}"), has no text, or its text does not convert (logged).
 std::string gf_getTextFromId(ui::ControlId id);
+
+// Every control handle back to null, as before the window existed (tests; the program's controls
+// live as long as its process).
+void gf_forgetControlHandles();

@@ -31,9 +31,8 @@ using settings::DESTINATION;
 
 // Characters, not bytes: a UTF-8 sequence counts once.
 std::size_t lf_characters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string lf_upper(std::string_view text) {
@@ -43,7 +42,8 @@ std::string lf_upper(std::string_view text) {
 }
 
 bool lf_isCode(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 void lf_notice(const std::string& text) { gf_showNotice(text, true); }

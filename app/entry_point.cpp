@@ -55,8 +55,8 @@ std::optional<bool> gf_productionSwitch(const std::vector<std::string>& argument
 
 int gf_runApplication(const std::vector<std::string>& arguments) {
     const std::optional<bool> production = gf_productionSwitch(arguments);
-    if (const std::optional<std::string> reason = ui::gf_registerWindowClass(
-            std::wstring(productTitle.begin(), productTitle.end()))) {
+    if (const std::optional<std::string> reason =
+            ui::gf_registerWindowClass(std::wstring(productTitle.begin(), productTitle.end()))) {
         return lf_startFailed("Failed to register window class", false, *reason);
     }
     try {

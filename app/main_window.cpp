@@ -145,8 +145,7 @@ void gf_keepWindowOnMonitor(std::int32_t fallbackX, std::int32_t fallbackY) {
     if (newX == x && newY == y) return;
     lf_store(MAIN_WINDOW_X, newX);
     lf_store(MAIN_WINDOW_Y, newY);
-    if (window != nullptr)
-        ui::gf_moveWindow(window, MAIN_WINDOW_X.value.load(), MAIN_WINDOW_Y.value.load());
+    if (window != nullptr) ui::gf_moveWindow(window, MAIN_WINDOW_X.value.load(), MAIN_WINDOW_Y.value.load());
 }
 
 std::intptr_t gf_wndProc(ui::WindowHandle window, ui::MessageId message, std::uintptr_t wParam, std::intptr_t lParam) {

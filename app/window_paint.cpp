@@ -78,8 +78,7 @@ ui::Colour lf_readerColour(std::int32_t lamp) { return lamp == lampReceiving ? c
 
 void lf_paintStatus(ui::PaintCanvas& canvas, const Shown& s) {
     ui::Colour simLamp = colours::red;
-    if (s.simConnected)
-        simLamp = s.simRunning && !s.texts.userTitle.empty() ? colours::limeGreen : colours::yellow;
+    if (s.simConnected) simLamp = s.simRunning && !s.texts.userTitle.empty() ? colours::limeGreen : colours::yellow;
     canvas.fillRect(ui::Rect{397, 30, 426, 113}, simLamp);
     gf_drawText(canvas, 398, 63, "Sim", colours::limeGreen);
     if (s.simConnected) {
@@ -95,7 +94,7 @@ void lf_paintStatus(ui::PaintCanvas& canvas, const Shown& s) {
 
     ui::Colour rtLamp = colours::black;
     if (!s.realTrafficNotStarted) {
-        rtLamp = !s.realTrafficConnected             ? colours::red
+        rtLamp = !s.realTrafficConnected          ? colours::red
                  : s.trafficLamp == lampReceiving ? colours::limeGreen
                                                   : colours::yellow;
     }
