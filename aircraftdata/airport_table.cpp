@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -56,6 +57,12 @@ void lf_readAirport(const pugi::xml_node& ap, const FixedCode<4>& icao) {
         airport.altitude = a.as_float(0.0f);
         airport.lat = la.as_double(0.0);
         airport.lon = lo.as_double(0.0);
+        // A position that is no number would poison every distance to it.
+        if (!std::isfinite(airport.lat) || !std::isfinite(airport.lon) || !std::isfinite(airport.altitude)) {
+            gf_logError(fmt::format("Invalid position {},{} alt {} for airport '{}', skipped", airport.lat, airport.lon,
+                                    airport.altitude, code));
+            return;
+        }
         airport.iata = i ? FixedCode<3>(i.as_string()) : gf_noIata();
         airportTable.airports.push_back(airport);
         airportTable.codes.insert(lf_codeKey(icao));

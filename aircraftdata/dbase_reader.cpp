@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -54,12 +57,16 @@ std::set<std::uint16_t> lf_modelIds(const CodeSet& codes) {
     return ids;
 }
 
-// One sorted group per element of an optional group section.
+// One sorted group per element of an optional group section. A stray comma would leave an
+// empty code, which stands for every aircraft and livery without a model.
 CodeGroups lf_readGroups(pugi::xml_node section, const char* element) {
     CodeGroups groups;
     groups.reserve(64);
     for (const pugi::xml_node item : section.children(element)) {
-        std::vector<std::string> group = gf_splitComma(item.attribute("types").value());
+        const std::string_view text = item.attribute("types").value();
+        std::vector<std::string> group = gf_splitComma(text);
+        if (std::erase(group, std::string()) > 0)
+            gf_logError(fmt::format("{} types '{}' hold an empty code, dropped", section.name(), text));
         std::sort(group.begin(), group.end());
         groups.push_back(std::move(group));
     }
@@ -121,13 +128,23 @@ void lf_fillHalfWingspan(const std::string& modelCode, double halfSpanNm) {
 }
 
 void lf_readWingspans(pugi::xml_node section, const Dbase& dbase) {
+    // One look-up per element: a hash of the known codes is quicker than the ordered set.
+    std::unordered_set<std::string_view> known;
+    known.reserve(dbase.knownModelCodes.size());
+    for (const std::string& code : dbase.knownModelCodes) known.insert(code);
     for (const pugi::xml_node item : section.children("wingspan")) {
         const std::string_view type = item.attribute("type").value();
-        if (!dbase.knownModelCodes.contains(type)) {
+        if (!known.contains(type)) {
             gf_logError(fmt::format("wingspan model {} is not valid, skipped", type));
             continue;
         }
-        gf_addWingspan(type, item.attribute("meters").as_double() * 0.5 / metersPerNauticalMile);
+        // An infinite span would become the largest half span that the user aircraft's checks use.
+        const double meters = item.attribute("meters").as_double();
+        if (!std::isfinite(meters)) {
+            gf_logError(fmt::format("wingspan of model {} is {}, skipped", type, meters));
+            continue;
+        }
+        gf_addWingspan(type, meters * 0.5 / metersPerNauticalMile);
     }
     for (const auto& [code, halfSpan] : gf_wingspanTable().byCode) lf_fillHalfWingspan(code, halfSpan);
 }
@@ -154,38 +171,72 @@ std::vector<ThirdPartyEntry> lf_readThirdParties(pugi::xml_node section) {
     return entries;
 }
 
-// A record while the section is read: its registration still viewed in the document, with its
-// first eight bytes packed so that most comparisons of the sort are one integer comparison.
+constexpr std::size_t packedBytes = 8;
+
+// A text of the document with its first eight bytes packed big-endian, so that packed heads
+// compare as the texts' beginnings do; found in one pass over the bytes.
+struct PackedText {
+    std::uint64_t head = 0;
+    const char* text = "";
+    std::uint32_t length = 0;
+
+    std::string_view view() const { return {text, length}; }
+};
+
+PackedText lf_packText(const char* text) {
+    PackedText packed;
+    packed.text = text;
+    std::size_t length = 0;
+    for (; length < packedBytes && text[length] != 0; ++length)
+        packed.head |= std::uint64_t{static_cast<unsigned char>(text[length])} << (8 * (packedBytes - 1 - length));
+    while (text[length] != 0) ++length;
+    packed.length = static_cast<std::uint32_t>(length);
+    return packed;
+}
+
+// As the XML library reads a boolean: true when the text starts with 1, t, T, y or Y.
+bool lf_xmlTrue(const char* text) {
+    const char first = text[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+// A record while the section is read: its registration still in the document.
 struct RawRecord {
-    std::uint64_t head;
-    std::string_view registration;
+    PackedText registration;
     AircraftIdentity identity;
 };
 
-std::uint64_t lf_packHead(std::string_view text) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-    return head;
-}
-
+// What the sort moves: the packed head, the identity and the length travel with the key, so
+// that registrations of up to eight bytes (nearly all) are built again from the key alone
+// instead of from the document, whose texts lie in file order, not in sorted order.
 struct SortKey {
     std::uint64_t head;
+    AircraftIdentity identity;
     std::uint32_t index;
+    std::uint32_t length;
 };
 
-// Least significant byte first, one stable counting pass per byte of the heads; a byte that is
-// the same in every head (the unused tail of short registrations) costs no pass.
+// Least significant digit first, one stable counting pass per 16 bits of the heads; a digit
+// that is the same in every head (the unused tail of short registrations) costs no pass.
 void lf_radixSortHeads(std::vector<SortKey>& keys) {
+    constexpr int digitBits = 16;
+    constexpr std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
     std::vector<SortKey> buffer(keys.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> starts{};
-        for (const SortKey& key : keys) ++starts[((key.head >> shift) & 0xff) + 1];
+    std::vector<std::uint32_t> starts(digitMask + 2);
+    for (int shift = 0; shift < 64; shift += digitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const SortKey& key : keys) ++starts[((key.head >> shift) & digitMask) + 1];
         if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;
         for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-        for (const SortKey& key : keys) buffer[starts[(key.head >> shift) & 0xff]++] = key;
+        for (const SortKey& key : keys) buffer[starts[(key.head >> shift) & digitMask]++] = key;
         keys.swap(buffer);
     }
+}
+
+std::string lf_unpackHead(std::uint64_t head, std::uint32_t length) {
+    std::array<char, packedBytes> bytes;
+    for (std::size_t i = 0; i < packedBytes; ++i) bytes[i] = static_cast<char>(head >> (8 * (packedBytes - 1 - i)));
+    return std::string(bytes.data(), length);
 }
 
 // Sorts by registration (byte order) and keeps one record of each registration. Packed heads
@@ -193,25 +244,32 @@ void lf_radixSortHeads(std::vector<SortKey>& keys) {
 std::vector<DbaseRecord> lf_sortDbaseRecords(const std::vector<RawRecord>& raw) {
     std::vector<SortKey> keys;
     keys.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) keys.push_back({raw[i].head, static_cast<std::uint32_t>(i)});
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        keys.push_back(
+            {raw[i].registration.head, raw[i].identity, static_cast<std::uint32_t>(i), raw[i].registration.length});
     lf_radixSortHeads(keys);
+    const auto textOf = [&raw](const SortKey& key) { return raw[key.index].registration.view(); };
     for (auto run = keys.begin(); run != keys.end();) {
         const auto runEnd = std::find_if(run, keys.end(), [&](const SortKey& key) { return key.head != run->head; });
+        // Equal heads: a shorter text of at most eight bytes is a prefix of the others.
         if (runEnd - run > 1)
-            std::sort(run, runEnd, [&raw](const SortKey& a, const SortKey& b) {
-                return raw[a.index].registration < raw[b.index].registration;
+            std::sort(run, runEnd, [&](const SortKey& a, const SortKey& b) {
+                if (a.length <= packedBytes || b.length <= packedBytes) return a.length < b.length;
+                return textOf(a) < textOf(b);
             });
         run = runEnd;
     }
 
     std::vector<DbaseRecord> records;
     records.reserve(std::max(raw.size(), recordReserve));
-    const RawRecord* previous = nullptr;
+    const SortKey* previous = nullptr;
     for (const SortKey& key : keys) {
-        const RawRecord& record = raw[key.index];
-        if (previous && previous->head == record.head && previous->registration == record.registration) continue;
-        records.push_back({std::string(record.registration), record.identity});
-        previous = &record;
+        const bool packed = key.length <= packedBytes;
+        if (previous && previous->head == key.head && previous->length == key.length &&
+            (packed || textOf(*previous) == textOf(key)))
+            continue;
+        records.push_back({packed ? lf_unpackHead(key.head, key.length) : std::string(textOf(key)), key.identity});
+        previous = &key;
     }
     return records;
 }
@@ -220,19 +278,45 @@ std::vector<DbaseRecord> lf_sortDbaseRecords(const std::vector<RawRecord>& raw) 
 // front of the pool keeps that cheap. Codes of up to eight bytes are keyed by their packed bytes.
 class InternCache {
 public:
-    explicit InternCache(std::uint16_t (*intern)(std::string_view)) : intern_(intern) {}
+    explicit InternCache(std::uint16_t (*intern)(std::string_view)) : intern_(intern), slots_(1024) {}
 
-    std::uint16_t operator()(std::string_view code) {
-        if (code.size() > 8) return intern_(code);
-        const std::uint64_t key = lf_packHead(code);
-        const auto [slot, added] = ids_.try_emplace(key, 0);
-        if (added) slot->second = intern_(code);
-        return slot->second;
+    std::uint16_t operator()(const PackedText& code) {
+        if (code.length > packedBytes) return intern_(code.view());
+        const std::uint64_t key = code.head;
+        Slot& slot = find(key);
+        if (!slot.used) {
+            slot = {key, intern_(code.view()), true};
+            if (++used_ * 2 > slots_.size()) grow();
+            return find(key).id;
+        }
+        return slot.id;
     }
 
 private:
+    // Open addressing with linear probing: at most half full, so a probe ends quickly.
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint16_t id = 0;
+        bool used = false;
+    };
+
+    Slot& find(std::uint64_t key) {
+        // The product's top bits depend on every byte of the key; its low bits would not.
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - std::bit_width(mask));; i = (i + 1) & mask)
+            if (!slots_[i].used || slots_[i].key == key) return slots_[i];
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.used) find(slot.key) = slot;
+    }
+
     std::uint16_t (*intern_)(std::string_view);
-    std::unordered_map<std::uint64_t, std::uint16_t> ids_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // An empty registration would sort first and stand for every aircraft without one.
@@ -242,44 +326,54 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
     InternCache airline(gf_internAirline);
     InternCache model(gf_internModel);
     std::size_t withoutRegistration = 0;
-    for (const pugi::xml_node item : section.children("d")) {
-        std::string_view registration, airlineCode, operatorCode, modelCode;
-        std::optional<bool> cargo;
-        // One pass over the attributes instead of a search by name for each.
-        for (const pugi::xml_attribute attribute : item.attributes()) {
+    // The section is the bulk of the file: one pass over its elements and their attributes,
+    // names compared by their single letter.
+    for (pugi::xml_node item = section.first_child(); item; item = item.next_sibling()) {
+        const char* element = item.name();
+        if (element[0] != 'd' || element[1] != 0) continue;
+        const char* registration = nullptr;
+        const char* airlineCode = nullptr;
+        const char* operatorCode = nullptr;
+        const char* modelCode = nullptr;
+        const char* cargo = nullptr;
+        for (pugi::xml_attribute attribute = item.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
             if (name[0] == 0 || name[1] != 0) continue;
+            const char** slot = nullptr;
             switch (name[0]) {
                 case 'r':
-                    if (registration.data() == nullptr) registration = attribute.value();
+                    slot = &registration;
                     break;
                 case 'a':
-                    if (airlineCode.data() == nullptr) airlineCode = attribute.value();
+                    slot = &airlineCode;
                     break;
                 case 'o':
-                    if (operatorCode.data() == nullptr) operatorCode = attribute.value();
+                    slot = &operatorCode;
                     break;
                 case 'm':
-                    if (modelCode.data() == nullptr) modelCode = attribute.value();
+                    slot = &modelCode;
                     break;
                 case 'c':
-                    if (!cargo) cargo = attribute.as_bool();
+                    slot = &cargo;
                     break;
                 default:
                     break;
             }
+            // The first of a repeated attribute counts, as a search by name finds it.
+            if (slot && *slot == nullptr) *slot = attribute.value();
         }
-        if (registration.empty()) {
+        if (registration == nullptr || registration[0] == 0) {
             ++withoutRegistration;
             continue;
         }
         AircraftIdentity identity;
-        identity.airlineId = airline(airlineCode);
-        identity.operatorId = airline(operatorCode);
-        identity.modelId = model(modelCode);
-        identity.cargo = cargo.value_or(false) ? 1 : 0;
+        identity.airlineId = airline(lf_packText(airlineCode ? airlineCode : ""));
+        identity.operatorId = airline(lf_packText(operatorCode ? operatorCode : ""));
+        identity.modelId = model(lf_packText(modelCode ? modelCode : ""));
+        identity.cargo = cargo && lf_xmlTrue(cargo) ? 1 : 0;
         identity.fromDbase = 1;
-        raw.push_back({lf_packHead(registration), registration, identity});
+        raw.push_back({lf_packText(registration), identity});
     }
     if (withoutRegistration > 0)
         gf_logError(fmt::format("{} dbase record{} without registration skipped", withoutRegistration,

@@ -1,11 +1,11 @@
 // Reading the AIG registration file and the user's registration files into RegcodeRecords.
 #include "aircraftdata/regcode_sources.h"
 
+#include "foundation/charset.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/meta_info.h"
 #include "foundation/text_conversion.h"
-#include "foundation/text_file.h"
 #include "foundation/text_helpers.h"
 #include "foundation/xml_helpers.h"
 
@@ -147,14 +147,16 @@ bool gf_readRegcodeFiles(const std::filesystem::path& folder, std::vector<Regcod
     bool ok = true;
     for (const std::filesystem::path& path : files) {
         const std::string fileText = lf_pathText(path);
-        TextFile file{path, {}};
-        if (!file.readAll(1024).ok()) {
+        // Users save these files in whatever encoding their editor picks (UTF-16 included).
+        std::vector<std::string> lines;
+        lines.reserve(1024);
+        if (!gf_readLinesByCharset(gf_detectCharset(path), path, lines)) {
             gf_logError(fmt::format("Could not read {}", fileText));
             ok = false;
             continue;
         }
         const std::size_t before = records.size();
-        for (const std::string& line : file.lines)
+        for (const std::string& line : lines)
             if (line.size() >= minLineLength && !lf_readRegcodeLine(line, fileText, records)) ok = false;
         const std::size_t count = records.size() - before;
         gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), fileText));

@@ -1,5 +1,7 @@
 // Loading a full-size dbase (65,536 registrations, 2,700 models) against the floor of
-// decrypting the same file and parsing it with pugixml alone.
+// decrypting the same file and parsing it with pugixml alone. Both sides run in one process
+// whose allocator keeps freed memory, so neither pays page faults the other does not, and
+// their repetitions are interleaved, so that other work on the machine falls on both alike.
 #include "aircraftdata/category_sets.h"
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/data_file_decrypt.h"
@@ -9,6 +11,7 @@
 #include "aircraftdata/wingspan_table.h"
 #include "bench/display_reporter.h"
 #include "foundation/log.h"
+#include "platform/memory/heap_reuse.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <benchmark/benchmark.h>
@@ -178,7 +181,15 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    if (!platform::gf_keepFreedMemory()) {
+        std::fprintf(stderr, "the allocator does not keep freed memory; the ratio would not be fair\n");
+        return 1;
+    }
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // Traffic line parsing against the floor of only splitting the same lines at commas, and a
-// burst of 2,000 datagrams in one second through the Traffic Reader on loopback.
+// burst of 2,000 datagrams sent back to back, as RealTraffic sends a region's traffic, through
+// the Traffic Reader on loopback.
 #include "bench/display_reporter.h"
 #include "foundation/settings_catalogue.h"
 #include "platform/net/udp_socket.h"
@@ -95,10 +96,14 @@ void BM_TrafficLineProcessDatagram(benchmark::State& state) {
 }
 BENCHMARK(BM_TrafficLineProcessDatagram);
 
-// 2,000 distinct datagrams paced over one second to the Traffic Reader's thread.
+// 2,000 datagrams back to back to the Traffic Reader's thread while the traffic tick holds the
+// record queue, as it does while it takes records: the socket must hold the burst until then.
 void BM_TrafficBurstReceived(benchmark::State& state) {
     constexpr int burst = 2000;
     double fraction = 0.0;
+    gf_resetSettings();
+    settings::RANGE.value = 100;
+    trafficReader.setReferencePosition(schiphol);
     for (auto _ : state) {
         trafficReader.boundPort.store(0);
         trafficReader.datagramCount.store(0);
@@ -110,10 +115,11 @@ void BM_TrafficBurstReceived(benchmark::State& state) {
         const net::Endpoint target{net::loopbackAddress, trafficReader.boundPort.load()};
         net::UdpSocket sender;
         sender.open();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < burst; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / burst));
-            sender.sendTo(lines()[static_cast<std::size_t>(i) % lines().size()], target);
+        {
+            std::lock_guard tick(trafficRecordMutex);
+            trafficIntakeEnabled = true;
+            for (int i = 0; i < burst; ++i)
+                sender.sendTo(lines()[static_cast<std::size_t>(i) % lines().size()], target);
         }
         const auto drainDeadline = std::chrono::steady_clock::now() + 2s;
         while (trafficReader.datagramCount.load() < burst && std::chrono::steady_clock::now() < drainDeadline)
@@ -122,6 +128,9 @@ void BM_TrafficBurstReceived(benchmark::State& state) {
         gf_stopReaders();
         trafficReader.closeSocket();
         readerThread.join();
+        std::lock_guard lock(trafficRecordMutex);
+        incomingRecordQueue.clear();
+        trafficIntakeEnabled = false;
     }
     state.counters["received_fraction"] = fraction;
 }
@@ -151,7 +160,7 @@ int main(int argc, char** argv) {
     const auto floor = reporter.secondsPerItem.find("BM_TrafficLineSplitFloor");
     const auto parse = reporter.secondsPerItem.find("BM_TrafficLineProcessDatagram");
     if (floor != reporter.secondsPerItem.end() && parse != reporter.secondsPerItem.end())
-        std::printf("RATIO traffic_line_parse_vs_split_floor %.2f <= 8\n", parse->second / floor->second);
+        std::printf("RATIO traffic_line_parse_vs_split_floor %.2f <= 4\n", parse->second / floor->second);
     if (const auto burst = reporter.counters.find("received_fraction"); burst != reporter.counters.end())
         std::printf("RATIO traffic_burst_received_fraction %.3f >= 1.0\n", burst->second);
     benchmark::Shutdown();

@@ -65,6 +65,9 @@ std::string lf_host(std::string_view rest) {
 struct Transfer {
     FileReplacement* file = nullptr;
     bool binary = true;
+    std::int64_t maxBytes = 0;  // 0: no bound
+    std::int64_t received = 0;
+    bool overMax = false;
 };
 
 // Text mode writes line feeds as CR LF, as a text-mode file would on the program's home system.
@@ -72,6 +75,11 @@ size_t lf_writeReceived(char* data, size_t size, size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t total = size * count;
     const std::string_view bytes(data, total);
+    transfer.received += static_cast<std::int64_t>(total);
+    if (transfer.maxBytes > 0 && transfer.received > transfer.maxBytes) {
+        transfer.overMax = true;
+        return 0;
+    }
     if (transfer.binary) return transfer.file->write(bytes) ? total : 0;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -135,7 +143,7 @@ bool Downloader::download(const std::string& url, const fs::path& targetPath, bo
             gf_logLine(fmt::format("Could not open output file: {}", lf_pathText(targetPath)));
             return false;
         }
-        Transfer transfer{&file, binary};
+        Transfer transfer{&file, binary, limits_.maxBytes};
         curl_easy_reset(handle_);
         curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle_, CURLOPT_USERAGENT, std::string(downloadUserAgent).c_str());
@@ -151,8 +159,14 @@ bool Downloader::download(const std::string& url, const fs::path& targetPath, bo
         curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
         curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, lf_checkAbort);
         curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+        // Refuses an answer that states a larger size before any byte of it is taken.
+        if (limits_.maxBytes > 0) curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{limits_.maxBytes});
 
         const CURLcode result = curl_easy_perform(handle_);
+        if (transfer.overMax || result == CURLE_FILESIZE_EXCEEDED) {
+            gf_logLine(fmt::format("Download error: 'more than {} bytes' for {}", limits_.maxBytes, url));
+            return false;
+        }
         if (result != CURLE_OK) {
             gf_logLine(fmt::format("Download error: '{}' for {}", curl_easy_strerror(result), url));
             return false;
@@ -176,10 +190,10 @@ bool Downloader::download(const std::string& url, const fs::path& targetPath, bo
     }
 }
 
-bool gf_downloadFile(std::string_view fileName, const fs::path& targetPath) {
+bool gf_downloadFile(std::string_view fileName, const fs::path& targetPath, DownloadLimits limits) {
     const std::optional<std::string> base = gf_downloadSiteBase();
     const std::string url = base ? gf_downloadFileUrl(*base, g_programVersion.major, fileName) : std::string(fileName);
-    if (base && Downloader().download(url, targetPath, true)) {
+    if (base && Downloader(limits).download(url, targetPath, true)) {
         gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, lf_pathText(targetPath)));
         return true;
     }

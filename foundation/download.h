@@ -32,6 +32,9 @@ struct DownloadLimits {
     // Given up when slower than this many bytes a second for lowSpeedTime (whole seconds).
     long lowSpeedBytesPerSecond = 64;
     std::chrono::seconds lowSpeedTime{30};
+    // A transfer that would bring more bytes than this fails (0: no bound), whether the answer
+    // states its size or not.
+    std::int64_t maxBytes = 0;
 };
 
 // Owns one libcurl easy handle; one per task, never shared between threads.
@@ -56,4 +59,4 @@ private:
 
 // Downloads the site's file of that name for the running major version, in binary mode.
 // Logs "Downloaded '{}' to '{}'" or the error line "Downloading '{}' failed !".
-bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& targetPath);
+bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& targetPath, DownloadLimits limits = {});

@@ -2,6 +2,7 @@
 #include "realtraffic/traffic_reader.h"
 
 #include "aircraftdata/code_pools.h"
+#include "foundation/altimetry.h"
 #include "foundation/fixed_code.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
@@ -9,6 +10,7 @@
 #include "foundation/text_helpers.h"
 #include "foundation/tick_counter.h"
 #include "realtraffic/park_airport_place.h"
+#include "realtraffic/qnh_reader.h"
 
 #include <fmt/format.h>
 
@@ -70,7 +72,10 @@ double lf_typicalTrueAirspeed(double altitude) {
 
 }  // namespace
 
-TrafficReader::TrafficReader() : UdpReceiver("Traffic Reader") { fields_.reserve(64); }
+TrafficReader::TrafficReader() : UdpReceiver("Traffic Reader") {
+    fields_.reserve(64);
+    askedReceiveBufferBytes_ = burstReceiveBufferBytes;
+}
 
 void TrafficReader::stopped() {
     mainWindow.trafficReaderLamp.store(lampStopped);
@@ -109,9 +114,13 @@ bool TrafficReader::checkAltitude(PositionRecord& position) {
     if (!read) lf_fail(fmt::format("altitude {} incorrect, from: {}", field, datagram()));
     double altitude = *read > 0.0 ? *read : 0.0;
     const double speed = position.groundSpeed;
+    // The line's altitude is barometric and the field elevation true: compare them at the
+    // current QNH, or aircraft on short final land early on high-pressure days and rolls stay
+    // airborne on low-pressure days. The record keeps the line's altitude.
+    const double trueAltitude = gf_qnhCorrectedAltitude(altitude, currentQnh.load());
     if (altitude > 0.0 && altitude < 14000.0) {
         const double elevation = parkElevationNow().value_or(-1000.0);
-        const double d = altitude - elevation;
+        const double d = trueAltitude - elevation;
         const double distance = std::fabs(d);
         if (d <= 0.0 || (distance <= 42.0 && speed <= 120.0) || (distance <= 84.0 && speed <= 80.0) ||
             (distance <= 108.0 && speed <= 43.0))
@@ -121,7 +130,8 @@ bool TrafficReader::checkAltitude(PositionRecord& position) {
     position.altitude = altitude;
     if (!settings::AIRBORNE_ONLY.value.load()) return true;
     const auto park = gf_parkAirportPlace();
-    return altitude - (park ? park->elevation : 0.0) > 150.0;
+    const double compared = altitude > 0.0 ? trueAltitude : 0.0;
+    return compared - (park ? park->elevation : 0.0) > 150.0;
 }
 
 bool TrafficReader::checkCallsign(FlightIdentity& identity) {

@@ -35,6 +35,10 @@ inline bool trafficIntakeEnabled = false;
 // Ids up to this one belong to static aircraft.
 inline constexpr std::uint32_t highestStaticId = 10000;
 
+// RealTraffic sends a region's traffic as one burst of datagrams, thousands in a busy area;
+// the socket holds them until the reader takes them.
+inline constexpr int burstReceiveBufferBytes = 4 * 1024 * 1024;
+
 class TrafficReader : public UdpReceiver {
 public:
     TrafficReader();

@@ -85,6 +85,12 @@ void UdpReceiver::createSocket() {
     const int error = socket_.open();
     if (error != 0)
         throw std::runtime_error(fmt::format("failed to create the socket, error: {}", net::gf_wsaErrorText(error)));
+    if (askedReceiveBufferBytes_ > 0) {
+        // Without the room a burst overflows the socket and its datagrams are lost unseen.
+        if (const int bufferError = socket_.setReceiveBufferSize(askedReceiveBufferBytes_); bufferError != 0)
+            gf_logLine(fmt::format("{}: receive buffer of {} bytes not set, error: {}", name, askedReceiveBufferBytes_,
+                                   net::gf_wsaErrorText(bufferError)));
+    }
 }
 
 void UdpReceiver::bindPort(std::uint16_t port, bool realTrafficHere) {
@@ -194,6 +200,9 @@ void gf_stopReaders() {
 
 void gf_resetReaders() {
     gf_resetReadersForContact();
+    // A test or a new run waits for the next bind by these.
+    trafficReader.boundPort.store(0);
+    qnhReader.boundPort.store(0);
     trafficReader.datagramCount.store(0);
     trafficReader.countAtLastCheck.store(0);
     mainWindow.trafficReaderLamp.store(lampStopped);

@@ -52,6 +52,12 @@ public:
     std::atomic<bool> lampLatch{false};
     // The port the socket is bound to once bound (tests bind port 0), else 0.
     std::atomic<std::uint16_t> boundPort{0};
+    // The room the system granted for datagrams not yet taken; 0 when no socket is open.
+    int receiveBufferBytes() const { return socket_.receiveBufferSize(); }
+
+protected:
+    // Room asked for datagrams not yet taken when the socket is made; 0 keeps the system's.
+    int askedReceiveBufferBytes_ = 0;
 
 private:
     bool senderAccepted(std::uint32_t address);
@@ -79,7 +85,7 @@ void gf_updateReaderLamps();
 // Sets both readers' stop flags; each ends its receive loop on its own within a second.
 void gf_stopReaders();
 // Between runs: stop flags false, datagram counts 0, latches set, lamps back to "stopped",
-// the QNH values to 1013.
+// bound ports 0, the QNH values to 1013.
 void gf_resetReaders();
 
 // Both readers for a new contact with RealTraffic: stop flags cleared, the QNH reader's counts

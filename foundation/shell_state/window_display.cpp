@@ -19,7 +19,7 @@ StatusTexts gf_statusTextsCopy() {
     return mainWindow.statusTexts;
 }
 
-void gf_repaintStatusBand() { lf_repaint(statusBand); }
+void gf_repaintStatusBand() { lf_repaint(statusRepaintArea); }
 void gf_repaintControlsBand() { lf_repaint(controlsBand); }
 void gf_repaintStatisticsBand() { lf_repaint(statisticsBand); }
 

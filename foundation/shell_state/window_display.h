@@ -21,6 +21,9 @@ inline constexpr std::int32_t lampStopped = 3;
 inline constexpr ui::Rect statusBand{0, 28, 880, 112};
 inline constexpr ui::Rect controlsBand{0, 112, 880, 392};
 inline constexpr ui::Rect statisticsBand{0, 392, 880, 448};
+// The simulator and RealTraffic lamps reach one row below the status band (to 113); their
+// repaint covers that row too, or it would keep the old colour.
+inline constexpr ui::Rect statusRepaintArea{0, 28, 880, 113};
 
 // The status texts, UTF-8, each replaced whole under the status-text mutex.
 struct StatusTexts {

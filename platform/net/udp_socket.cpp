@@ -37,6 +37,30 @@ int UdpSocket::setReceiveTimeout(std::chrono::milliseconds timeout) {
     return 0;
 }
 
+int UdpSocket::setReceiveBufferSize(int bytes) {
+    if (bytes <= 0) {
+        return WSAEINVAL;
+    }
+    const SocketHandle::Use inUse = handle_.use();
+    if (!inUse) {
+        return WSAENOTSOCK;
+    }
+    if (setsockopt(inUse.descriptor(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0) {
+        return gf_lastSocketError();
+    }
+    return 0;
+}
+
+int UdpSocket::receiveBufferSize() const {
+    const SocketHandle::Use inUse = handle_.use();
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (!inUse || getsockopt(inUse.descriptor(), SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0) {
+        return 0;
+    }
+    return bytes;
+}
+
 int UdpSocket::setBlocking(bool blocking) {
     if (!handle_.isOpen()) {
         return WSAENOTSOCK;

@@ -32,6 +32,11 @@ public:
     int setReceiveTimeout(std::chrono::milliseconds timeout);
     // Non-blocking: a receive with nothing waiting fails with WSAEWOULDBLOCK.
     int setBlocking(bool blocking);
+    // Room for datagrams that arrive faster than they are taken (SO_RCVBUF); the system may
+    // grant less than asked. Returns 0 or a Winsock code.
+    int setReceiveBufferSize(int bytes);
+    // The room granted, 0 when it cannot be read.
+    int receiveBufferSize() const;
 
     // Fails with WSAEINTR when the socket is closed while waiting, WSAENOTSOCK once closed.
     ReceiveResult receiveFrom(std::span<char> buffer);

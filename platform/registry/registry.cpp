@@ -12,6 +12,8 @@ namespace registry {
 
 namespace {
 
+constexpr std::string_view utf8Bom = "\xEF\xBB\xBF";
+
 std::string lf_upper(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -55,7 +57,11 @@ std::optional<Key> gf_openKey(Root root, std::string_view subKey) {
     const std::string wanted = lf_keyName(std::string(lf_rootName(root)) + "\\" + std::string(subKey));
     std::optional<Key> found;
     bool inWanted = false;
+    bool firstLine = true;
     for (std::string raw; std::getline(in, raw);) {
+        // Editors on Windows often save UTF-8 with a byte-order mark; it is no part of the key.
+        if (firstLine && raw.starts_with(utf8Bom)) raw.erase(0, utf8Bom.size());
+        firstLine = false;
         const std::string_view line = lf_trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[' && line.back() == ']') {

@@ -1,7 +1,7 @@
 // The read-only registry: keys and their string values, read from the text file that
 // $TARNWICK_REGISTRY names (an empty registry when it is unset or unreadable).
 //
-// File format (UTF-8): a line "[ROOT\sub\key]" opens a key, e.g.
+// File format (UTF-8, a leading byte-order mark skipped): a line "[ROOT\sub\key]" opens a key, e.g.
 // "[HKEY_LOCAL_MACHINE\SOFTWARE\Lockheed Martin\Prepar3D v5]"; the lines "Name=Value" below it
 // are its string values (the text after the first '=' as it stands). Blank lines and lines
 // starting with ';' or '#' are ignored. Key paths and value names compare without regard to

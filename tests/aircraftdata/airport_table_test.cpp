@@ -80,6 +80,23 @@ TEST_F(AirportTableTest, ReadsSortedAirportsAndSkipsBrokenEntriesWithTheirLines)
     EXPECT_THAT(log, HasSubstr("    4 airports read"));
 }
 
+TEST_F(AirportTableTest, PositionOrElevationThatIsNoFiniteNumberIsSkippedWithItsLine) {
+    writeAirports(
+        "<ap c='EHAM' i='AMS' la='nan' lo='4.7639' a='-11' s='222'/>\n"
+        "<ap c='EHRD' i='RTM' la='51.9569' lo='inf' a='-15' s='30'/>\n"
+        "<ap c='EHLE' la='52.46' lo='5.52' a='1e99' s='3'/>\n"
+        "<ap c='EGLL' la='51.4706' lo='-0.4619' a='83' s='100'/>\n");
+    EXPECT_TRUE(read());
+    const auto& airports = gf_airportTable().airports;
+    ASSERT_EQ(airports.size(), 1u);
+    EXPECT_EQ(airports[0].icao.toString(), "EGLL");
+    EXPECT_FALSE(gf_isSupportedAirport(FixedCode<4>("EHAM")));
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> Invalid position nan,4.7639 alt -11 for airport 'EHAM', skipped"));
+    EXPECT_THAT(log, HasSubstr("==> Invalid position 51.9569,inf alt -15 for airport 'EHRD', skipped"));
+    EXPECT_THAT(log, HasSubstr("==> Invalid position 52.46,5.52 alt inf for airport 'EHLE', skipped"));
+}
+
 TEST_F(AirportTableTest, IsReadOncePerProcess) {
     writeAirports("<ap c='EHAM' i='AMS' la='52.3086' lo='4.7639' a='-11' s='222'/>\n");
     EXPECT_TRUE(read());

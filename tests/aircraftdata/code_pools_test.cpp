@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -103,31 +104,36 @@ TEST_F(CodePoolsTest, SixteenThreadsInterningGetOneIdPerTextAndTextsNeverMove) {
     EXPECT_EQ(earlyView, "EARLY");
 }
 
-TEST_F(CodePoolsTest, FullPoolRefusesNewCodesWithoutWrappingAndLogsOnce) {
+void PrintTo(const PoolAccess& pool, std::ostream* out) { *out << pool.name; }
+
+class FullCodePoolTest : public CodePoolsTest, public ::testing::WithParamInterface<PoolAccess> {};
+
+TEST_P(FullCodePoolTest, RefusesNewCodesWithoutWrappingAndLogsOnce) {
+    const PoolAccess& pool = GetParam();
     testing_support::TempFolder scratch;
     gf_openLogIn(scratch.path());
-    for (const PoolAccess& pool : pools) {
-        SCOPED_TRACE(pool.name);
-        for (std::size_t i = 1; i < codePoolLimit; ++i) {
-            ASSERT_EQ(pool.intern("X" + std::to_string(i)), i);
-        }
-        ASSERT_EQ(pool.count(), codePoolLimit);
-        EXPECT_EQ(pool.code(65535), "X65535");
-
-        EXPECT_EQ(pool.intern("NEW1"), 0);
-        EXPECT_EQ(pool.intern("NEW2"), 0);
-        EXPECT_EQ(pool.count(), codePoolLimit);
-        EXPECT_EQ(pool.code(0), "");
-        EXPECT_EQ(pool.code(1), "X1");
-        // Codes interned before the limit keep their ids.
-        EXPECT_EQ(pool.intern("X1"), 1);
-        EXPECT_EQ(pool.intern("X65535"), 65535);
+    for (std::size_t i = 1; i < codePoolLimit; ++i) {
+        ASSERT_EQ(pool.intern("X" + std::to_string(i)), i);
     }
+    ASSERT_EQ(pool.count(), codePoolLimit);
+    EXPECT_EQ(pool.code(65535), "X65535");
+
+    EXPECT_EQ(pool.intern("NEW1"), 0);
+    EXPECT_EQ(pool.intern("NEW2"), 0);
+    EXPECT_EQ(pool.count(), codePoolLimit);
+    EXPECT_EQ(pool.code(0), "");
+    EXPECT_EQ(pool.code(1), "X1");
+    // Codes interned before the limit keep their ids.
+    EXPECT_EQ(pool.intern("X1"), 1);
+    EXPECT_EQ(pool.intern("X65535"), 65535);
+
     const std::string log = testing_support::closeAndReadLogBody(scratch.path());
-    EXPECT_EQ(countOf(log, "==> airline code pool is full (65536 codes): 'NEW1'"), 1u) << log;
-    EXPECT_EQ(countOf(log, "==> model code pool is full (65536 codes): 'NEW1'"), 1u) << log;
+    EXPECT_EQ(countOf(log, std::string("==> ") + pool.name + " code pool is full (65536 codes): 'NEW1'"), 1u) << log;
     EXPECT_EQ(countOf(log, "NEW2"), 0u) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pools, FullCodePoolTest, ::testing::ValuesIn(pools),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CodePoolsTest, ModelFixesMapUnseenCodesOntoKnownOnes) {
     gf_internModel("");

@@ -3,6 +3,7 @@
 #include "aircraftdata/data_file_decrypt.h"
 
 #include "aircraftdata/data_file_key.h"
+#include "platform/process/file_size_limit.h"
 #include "support/scratch_folder.h"
 #include "tools/datakit/secret_stream.h"
 
@@ -142,6 +143,20 @@ TEST_F(DataFileDecryptTest, UnwritablePlainFileIsReported) {
     const fs::path enc = encrypt("<root/>");
     EXPECT_FALSE(gf_streamDecrypt(enc, folder.path() / "no-such-folder" / "data.xml"));
     EXPECT_THAT(folder.logBody(), HasSubstr("Could not open output file: "));
+}
+
+// A disk that fills up while the plain file is written: the decryption fails, says so and
+// leaves no partial plain file for a reader to take as the whole.
+TEST_F(DataFileDecryptTest, FailedWriteOfThePlainFileIsReportedAndRemovesIt) {
+    const fs::path enc = encrypt(lf_message(5 * 4096));
+    const int result = platform::gf_runWithFileSizeLimit(2 * 4096, [&] {
+        const bool decrypted = gf_streamDecrypt(enc, plainPath());
+        const bool reported =
+            folder.logBody().find("gf_streamDecrypt exception: Could not write output file: ") != std::string::npos;
+        return (decrypted ? 1 : 0) | (reported ? 0 : 2) | (fs::exists(plainPath()) ? 4 : 0);
+    });
+    EXPECT_EQ(result, 0) << "1: reported success, 2: not logged, 4: plain file left";
+    EXPECT_FALSE(fs::exists(plainPath()));
 }
 
 TEST_F(DataFileDecryptTest, KeySettingDecidesWhichFilesOpenAndResetRestoresTheProgramKey) {

@@ -50,7 +50,7 @@ TEST_F(DbaseFileTest, DemoDataLoadsWithItsCountLines) {
     ASSERT_TRUE(gf_readDbaseFrom(demo, plain()));
     EXPECT_FALSE(fs::exists(plain())) << "the plain file is removed once read";
     const std::string log = folder.logBody();
-    EXPECT_THAT(log, StartsWith("\n  284 ICAO model codes\n    7 prefixes\n   75 ICAO airline codes\n"
+    EXPECT_THAT(log, StartsWith("\n  284 ICAO model codes\n    7 prefixes\n   77 ICAO airline codes\n"
                                 "   17 cargo operators\n   16 publishers\n   38 fixes\n 1782 dbase records read\n"));
     EXPECT_THAT(log, ::testing::Not(HasSubstr("==> ")));
     EXPECT_EQ(gf_dbase().records.size(), 1782u);

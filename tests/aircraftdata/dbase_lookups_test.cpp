@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,16 +42,32 @@ protected:
     }
 };
 
-TEST_F(DbaseLookupsTest, RegistrationIsFoundUnderItsDbaseForm) {
-    const std::pair<const char*, std::uint16_t> found[] = {
-        {"PHBXA", 3}, {"PH-BXA", 3}, {"DAIPA", 1}, {"D-AIPA", 1}, {"N123AB", 5}, {"PHBXB", 4},
-    };
-    for (const auto& [registration, modelId] : found) {
-        const auto identity = gf_findRegistration(registration);
-        ASSERT_TRUE(identity) << registration;
-        EXPECT_EQ(identity->modelId, modelId) << registration;
-        EXPECT_EQ(identity->fromDbase, 1) << registration;
-    }
+struct FoundCase {
+    const char* name;
+    const char* registration;
+    std::uint16_t modelId;
+};
+
+void PrintTo(const FoundCase& c, std::ostream* out) { *out << c.name; }
+
+class RegistrationFoundTest : public DbaseLookupsTest, public ::testing::WithParamInterface<FoundCase> {};
+
+TEST_P(RegistrationFoundTest, UnderItsDbaseForm) {
+    const auto identity = gf_findRegistration(GetParam().registration);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->modelId, GetParam().modelId);
+    EXPECT_EQ(identity->fromDbase, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registrations, RegistrationFoundTest,
+                         ::testing::Values(FoundCase{"HyphenAfterTwo", "PHBXA", 3}, FoundCase{"AsListed", "PH-BXA", 3},
+                                           FoundCase{"HyphenAfterOne", "DAIPA", 1},
+                                           FoundCase{"AsListedWithOneLetter", "D-AIPA", 1},
+                                           FoundCase{"UsRegistration", "N123AB", 5},
+                                           FoundCase{"ListedWithoutHyphen", "PHBXB", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbaseLookupsTest, RegistrationIsNotFoundUnderOtherForms) {
     // Not listed, listed only in another form than the variants, a prefix of a listed one, empty.
     for (const char* registration : {"PH-BXC", "PHBX", "N123A", "PH-BXB", ""})
         EXPECT_FALSE(gf_findRegistration(registration)) << registration;

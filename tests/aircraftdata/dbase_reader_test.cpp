@@ -6,12 +6,15 @@
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_fixture.h"
+#include "aircraftdata/dbase_lookups.h"
 #include "aircraftdata/wingspan_table.h"
 #include "foundation/user_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,51 @@ TEST_F(DbaseTest, RecordsAreSortedUniqueAndCarryTheirIdentity) {
     EXPECT_EQ(records[4].identity, (AircraftIdentity{2, 0, 4, 1, 1}));
     EXPECT_EQ(gf_modelCount(), 10u) << "the corrected code B73H is not added to the pool";
 }
+
+struct SortCase {
+    const char* name;
+    std::size_t position;  // the byte in which the registrations of the case differ
+};
+
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+
+class DbaseRecordSortTest : public DbaseTest, public ::testing::WithParamInterface<SortCase> {};
+
+// Registrations equal but for one byte, listed in falling order, so that each byte position's
+// pass of the sort is needed to put them right; the shorter ones check the end of the text.
+TEST_P(DbaseRecordSortTest, OrdersRegistrationsThatDifferInOneByteAndFindsEach) {
+    const std::string base = "PH-BXA12345";
+    std::vector<std::string> registrations;
+    for (const char byte : {'0', 'M', 'z', '\xC3'}) {
+        std::string registration = base;
+        registration[GetParam().position] = byte;
+        registrations.push_back(registration);
+    }
+    // Prefixes: one ending at the position, and one of exactly the eight bytes a sort key packs.
+    registrations.push_back(base.substr(0, GetParam().position + 1));
+    registrations.push_back(base.substr(0, 8));
+    registrations.push_back(base);
+    std::sort(registrations.begin(), registrations.end());
+    registrations.erase(std::unique(registrations.begin(), registrations.end()), registrations.end());
+    std::string section;
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it)
+        section += "<d r=\"" + *it + "\" a=\"KLM\" m=\"B738\"/>";
+    read(DbaseXml{}.set("dbase", section));
+
+    std::vector<std::string> sorted;
+    for (const DbaseRecord& record : gf_dbase().records) sorted.push_back(record.registration);
+    EXPECT_EQ(sorted, registrations);
+    for (const std::string& registration : registrations)
+        EXPECT_TRUE(gf_findRegistration(registration)) << registration;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DbaseRecordSortTest,
+                         ::testing::Values(SortCase{"FirstByte", 0}, SortCase{"SecondByte", 1},
+                                           SortCase{"ThirdByte", 2}, SortCase{"FourthByte", 3},
+                                           SortCase{"FifthByte", 4}, SortCase{"SixthByte", 5},
+                                           SortCase{"SeventhByte", 6}, SortCase{"EighthByte", 7},
+                                           SortCase{"NinthByte", 8}, SortCase{"LastByte", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DbaseTest, RecordsWithoutRegistrationAreSkippedAndLogged) {
     read(DbaseXml{}.set("dbase", R"(<d r="" a="KLM" m="B738"/><d a="DLH" m="A320"/><d r="PH-BXA" a="KLM" m="B738"/>)"));
@@ -211,6 +259,35 @@ TEST_F(DbaseTest, WingspanKeepsTheFirstValueButTheLargestSeesEveryValue) {
 TEST_F(DbaseTest, WingspanWithoutMetresIsZero) {
     read(DbaseXml{}.set("wingspans", R"(<wingspan type="B738"/>)"));
     EXPECT_DOUBLE_EQ(gf_wingspanTable().byCode.at("B738"), 0.0);
+}
+
+TEST_F(DbaseTest, WingspanThatIsNoFiniteNumberIsSkippedAndLogged) {
+    read(DbaseXml{}.set("wingspans",
+                        R"(<wingspan type="B738" meters="nan"/><wingspan type="A320" meters="inf"/>)"
+                        R"(<wingspan type="B744" meters="1e999"/><wingspan type="A388" meters="-Infinity"/>)"
+                        R"(<wingspan type="C172" meters="11"/>)"));
+    const WingspanTable& table = gf_wingspanTable();
+    EXPECT_EQ(table.byCode.size(), 1u);
+    EXPECT_DOUBLE_EQ(gf_largestHalfSpan(), 11.0 * nmPerMeterHalf);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan(gf_internModel("B738")), 0.0);
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model B738 is nan, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model A320 is inf, skipped\n"));
+    EXPECT_THAT(log, HasSubstr("==> wingspan of model A388 is -inf, skipped\n"));
+}
+
+TEST_F(DbaseTest, EmptyCodesOfSimilarTypesAndPrefixesAreDroppedAndLogged) {
+    read(DbaseXml{}
+             .set("similar_types", R"(<similar types="A320,,A319, "/>)")
+             .set("prefixes", R"(<similar types="PH,,PZ"/><similar types=","/>)"));
+    const Dbase& dbase = gf_dbase();
+    EXPECT_THAT(dbase.similarTypeGroups, ElementsAre(ElementsAre("A319", "A320")));
+    EXPECT_THAT(dbase.prefixGroups, ElementsAre(ElementsAre("PH", "PZ"), ElementsAre()));
+    EXPECT_FALSE(dbase.similarPrefixes.contains(""));
+    EXPECT_THAT(dbase.similarPrefixes.at("PH"), ElementsAre("PZ"));
+    const std::string log = folder.logBody();
+    EXPECT_THAT(log, HasSubstr("==> similar_types types 'A320,,A319, ' hold an empty code, dropped\n"));
+    EXPECT_THAT(log, HasSubstr("==> prefixes types 'PH,,PZ' hold an empty code, dropped\n"));
 }
 
 TEST_F(DbaseTest, RefusedFixDoesNotChangeInterning) {

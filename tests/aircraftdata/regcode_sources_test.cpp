@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,6 +187,31 @@ TEST(RegcodeFiles, ReadEveryTxtFileWithBomAndCrlfInNameOrder) {
     const std::string log = folder.logBody();
     EXPECT_THAT(log, HasSubstr("    2 liveries read from " + (folder.path() / "my_regcodes" / "b.TXT").string()));
     EXPECT_THAT(log, HasSubstr("    1 livery read from " + (folder.path() / "my_regcodes" / "a.txt").string()));
+}
+
+// The text as UTF-16 with its byte-order mark, as Notepad saves it.
+std::string lf_utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(RegcodeFiles, AreReadByTheirCharset) {
+    ScratchFolder folder;
+    folder.write("my_regcodes/a.txt", lf_utf16(u"Title \u00E9;PH-\u00C9AA\r\n", false));
+    folder.write("my_regcodes/b.txt", lf_utf16(u"Title \u00E9;PH-\u00C9AB\r\n", true));
+    folder.write("my_regcodes/c.txt",
+                 "Title \xE9;PH-\xC9"
+                 "AC\r\n");
+    Records records;
+    EXPECT_TRUE(gf_readRegcodeFiles(folder.path() / "my_regcodes", records));
+    EXPECT_EQ(records, (Records{{"Title \u00E9", {"PH-\u00C9AA"}, true},
+                                {"Title \u00E9", {"PH-\u00C9AB"}, true},
+                                {"Title \u00E9", {"PH-\u00C9AC"}, true}}));
+    EXPECT_THAT(folder.logBody(), Not(HasSubstr(std::string(1, '\0'))));
 }
 
 TEST(RegcodeFiles, MissingFolderRaisesTheFileSystemError) {

@@ -65,6 +65,19 @@ public:
                                               return false;  // the connection drops mid-body
                                           });
         });
+        // No stated size: three chunks of 100 bytes.
+        server_.Get("/chunked", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [](size_t offset, httplib::DataSink& sink) {
+                                                      if (offset >= 300) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      sink.write(std::string(100, 'c').data(), 100);
+                                                      return true;
+                                                  });
+        });
         server_.Get("/stall", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
@@ -257,7 +270,44 @@ TEST(DownloadLimits, DefaultsBoundADeadOrStalledSite) {
     EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(20));
     EXPECT_EQ(limits.lowSpeedBytesPerSecond, 64);
     EXPECT_EQ(limits.lowSpeedTime, std::chrono::seconds(30));
+    EXPECT_EQ(limits.maxBytes, 0);
 }
+
+struct SizeCapCase {
+    const char* name;
+    const char* path;
+    std::int64_t maxBytes;
+    std::size_t bodyBytes;  // 0: the download fails
+};
+
+void PrintTo(const SizeCapCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadSizeCapTest : public DownloadTest, public ::testing::WithParamInterface<SizeCapCase> {};
+
+TEST_P(DownloadSizeCapTest, AnswerOverTheCapFailsAndKeepsTheOldFile) {
+    const SizeCapCase& c = GetParam();
+    const std::string url = site.base() + c.path;
+    DownloadLimits limits = quickLimits;
+    limits.maxBytes = c.maxBytes;
+    const bool done = Downloader(limits).download(url, target, true);
+    if (c.bodyBytes > 0) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(readFile(target).size(), c.bodyBytes);
+        return;
+    }
+    EXPECT_FALSE(done);
+    expectOldFileKept();
+    EXPECT_EQ(logBody(), fmt::format("Download error: 'more than {} bytes' for {}\n", c.maxBytes, url));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, DownloadSizeCapTest,
+                         ::testing::Values(SizeCapCase{"StatedSizeOverTheCap", "12/dbase.enc", 13, 0},
+                                           SizeCapCase{"StatedSizeAtTheCap", "12/dbase.enc", 14, 14},
+                                           SizeCapCase{"UnstatedSizeOverTheCap", "chunked", 250, 0},
+                                           SizeCapCase{"UnstatedSizeAtTheCap", "chunked", 300, 300}),
+                         [](const ::testing::TestParamInfo<SizeCapCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DownloadTest, TargetInAMissingFolderSendsNoRequest) {
     const fs::path unreachable = scratch.path() / "missing" / "dbase.enc";

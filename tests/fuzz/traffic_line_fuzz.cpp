@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a traffic datagram and as a weather datagram. The first byte
 // picks the reader's situation (park airport, its elevation, airborne only, callsign
-// collection, intake); the rest is the datagram.
+// collection, intake, the QNH); the rest is the datagram.
 #include "foundation/settings_catalogue.h"
 #include "realtraffic/park_airport_place.h"
 #include "realtraffic/qnh_reader.h"
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         incomingRecordQueue.clear();
     }
     settings::RANGE.value = 100;
+    currentQnh.store(options & 32 ? 1040 : options & 64 ? 960 : standardQnh);
 
     reader.takeDatagram(datagram);
     weather.takeDatagram(datagram);

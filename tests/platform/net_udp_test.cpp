@@ -103,6 +103,19 @@ TEST(NetUdp, ReceiveTimeoutAndNonBlockingGiveTheRetryCodes) {
     EXPECT_EQ(receiver.socket.setReceiveTimeout(-1ms), net::WSAEINVAL);
 }
 
+// Datagrams queue in the socket until received; a burst needs room for all of them.
+TEST(NetUdp, ReceiveBufferTakesTheRoomAsked) {
+    Receiver receiver;
+    const int before = receiver.socket.receiveBufferSize();
+    EXPECT_GT(before, 0);
+    ASSERT_EQ(receiver.socket.setReceiveBufferSize(before + 65536), 0);
+    EXPECT_GE(receiver.socket.receiveBufferSize(), before + 65536);
+    EXPECT_EQ(receiver.socket.setReceiveBufferSize(0), net::WSAEINVAL);
+    receiver.socket.close();
+    EXPECT_EQ(receiver.socket.setReceiveBufferSize(65536), net::WSAENOTSOCK);
+    EXPECT_EQ(receiver.socket.receiveBufferSize(), 0);
+}
+
 TEST(NetUdp, CloseFromAnotherThreadWakesABlockedReceive) {
     Receiver receiver;
     ASSERT_EQ(receiver.socket.setReceiveTimeout(0ms), 0);  // no limit: only the close can end it

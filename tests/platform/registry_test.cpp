@@ -62,4 +62,11 @@ TEST_F(RegistryTest, AValueThatIsNoUtf8IsNotRead) {
     EXPECT_EQ(registry::gf_readString(*key, "Bad"), std::nullopt);
 }
 
+TEST_F(RegistryTest, AByteOrderMarkDoesNotHideTheFirstKey) {
+    write("\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v6]\r\nSetupPath=C:\\P3D\r\n");
+    const auto key = registry::gf_openKey(registry::Root::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v6");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(registry::gf_readString(*key, "SetupPath"), std::optional<std::wstring>(L"C:\\P3D"));
+}
+
 }  // namespace

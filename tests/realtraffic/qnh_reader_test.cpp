@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -34,65 +35,81 @@ protected:
 };
 
 struct QnhCase {
+    const char* name;
     const char* datagram;
     std::optional<int> qnh;  // nullopt: left as it was
     std::string logged;      // the whole log body
 };
 
 const QnhCase qnhCases[] = {
-    {R"({"QNH": 1013})", 1013, ""},
-    {R"({"QNH": 998.7})", 999, ""},
-    {R"({"QNH": 1012.5})", 1013, ""},
-    {R"({"QNH": "998"})", 998, ""},
-    {R"({"QNH": "1005hPa"})", 1005, ""},
-    {R"({"QNH": 2992})", 1013, ""},
-    {R"({"QNH": 3100})", 1050, ""},
-    {R"({"QNH": 850})", 900, ""},
-    {R"({"QNH": -5})", 900, ""},
-    {R"({"QNH": 1100})", 1100, ""},
-    {R"({"QNH": 1101})", 900, ""},
-    {R"({"QNH": 18446744073709551615})", 1100, ""},
-    {R"({"temp": 20, "QNH": 1020})", 1020, ""},
-    {R"({"QNH": "abc"})", std::nullopt, "==> QNH string parse error: abc in {\"QNH\": \"abc\"}\n"},
-    {R"({"QNH": "x\u001by"})", std::nullopt, "==> QNH string parse error: x?y in {\"QNH\": \"x\\u001by\"}\n"},
-    {R"({"QNH": true})", std::nullopt, "no QNH {\"QNH\": true}\n"},
-    {R"({"QNH": [1013]})", std::nullopt, "no QNH {\"QNH\": [1013]}\n"},
-    {R"({"QNH": null})", std::nullopt, "no QNH {\"QNH\": null}\n"},
-    {R"({"temp": 20})", std::nullopt, "no QNH {\"temp\": 20}\n"},
-    {R"({})", std::nullopt, "no QNH {}\n"},
-    {R"([])", std::nullopt, "no QNH []\n"},
+    {"Hectopascals", R"({"QNH": 1013})", 1013, ""},
+    {"FractionRoundsUp", R"({"QNH": 998.7})", 999, ""},
+    {"HalfRoundsAwayFromZero", R"({"QNH": 1012.5})", 1013, ""},
+    {"Text", R"({"QNH": "998"})", 998, ""},
+    {"TextWithUnit", R"({"QNH": "1005hPa"})", 1005, ""},
+    {"InchesOfMercury", R"({"QNH": 2992})", 1013, ""},
+    {"HighInchesOfMercury", R"({"QNH": 3100})", 1050, ""},
+    {"BelowTheRangeIsRaised", R"({"QNH": 850})", 900, ""},
+    {"NegativeIsRaised", R"({"QNH": -5})", 900, ""},
+    {"TopOfTheRange", R"({"QNH": 1100})", 1100, ""},
+    {"JustAboveIsInches", R"({"QNH": 1101})", 900, ""},
+    {"LargestWholeNumber", R"({"QNH": 18446744073709551615})", 1100, ""},
+    {"OtherKeysIgnored", R"({"temp": 20, "QNH": 1020})", 1020, ""},
+    {"TextWithoutDigits", R"({"QNH": "abc"})", std::nullopt, "==> QNH string parse error: abc in {\"QNH\": \"abc\"}\n"},
+    {"TextWithAControlCharacter", R"({"QNH": "x\u001by"})", std::nullopt,
+     "==> QNH string parse error: x?y in {\"QNH\": \"x\\u001by\"}\n"},
+    {"Boolean", R"({"QNH": true})", std::nullopt, "no QNH {\"QNH\": true}\n"},
+    {"Array", R"({"QNH": [1013]})", std::nullopt, "no QNH {\"QNH\": [1013]}\n"},
+    {"Null", R"({"QNH": null})", std::nullopt, "no QNH {\"QNH\": null}\n"},
+    {"NoQnhKey", R"({"temp": 20})", std::nullopt, "no QNH {\"temp\": 20}\n"},
+    {"EmptyObject", R"({})", std::nullopt, "no QNH {}\n"},
+    {"EmptyArray", R"([])", std::nullopt, "no QNH []\n"},
 };
 
-TEST_F(QnhReaderTest, DatagramsGiveTheQnhOrAreLoggedAsTheTableSays) {
-    for (const auto& c : qnhCases) {
-        SCOPED_TRACE(c.datagram);
-        SetUp();
-        reader.takeDatagram(c.datagram);
-        EXPECT_EQ(currentQnh.load(), c.qnh.value_or(1000));
-        if (c.qnh) {
-            EXPECT_EQ(mainWindow.qnhShown.load(), *c.qnh);
-        }
-        EXPECT_EQ(logBody(), c.logged);
-        TearDown();
+void PrintTo(const QnhCase& c, std::ostream* out) { *out << c.name; }
+
+class QnhDatagramTest : public QnhReaderTest, public ::testing::WithParamInterface<QnhCase> {};
+
+TEST_P(QnhDatagramTest, GivesTheQnhOrIsLoggedAsTheTableSays) {
+    const QnhCase& c = GetParam();
+    reader.takeDatagram(c.datagram);
+    EXPECT_EQ(currentQnh.load(), c.qnh.value_or(1000));
+    if (c.qnh) {
+        EXPECT_EQ(mainWindow.qnhShown.load(), *c.qnh);
     }
+    EXPECT_EQ(logBody(), c.logged);
 }
 
-TEST_F(QnhReaderTest, BrokenDatagramsAreLoggedWithTheirTextAndChangeNothing) {
-    for (const std::string datagram : {"not json", "{\"QNH\": 1e300}", "{\"QNH\": 10\x07"}) {
-        SCOPED_TRACE(datagram);
-        SetUp();
-        reader.takeDatagram(datagram);
-        EXPECT_EQ(currentQnh.load(), 1000);
-        const std::string log = logBody();
-        EXPECT_EQ(log.rfind("Exception ", 0), 0u) << log;
-        std::string printable = datagram;
-        for (char& c : printable)
-            if (static_cast<unsigned char>(c) < 0x20) c = '?';
-        EXPECT_TRUE(log.ends_with(", in " + printable + "\n")) << log;
-        EXPECT_EQ(log.find('\x07'), std::string::npos);
-        TearDown();
-    }
+INSTANTIATE_TEST_SUITE_P(Datagrams, QnhDatagramTest, ::testing::ValuesIn(qnhCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenCase {
+    const char* name;
+    std::string datagram;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class QnhBrokenDatagramTest : public QnhReaderTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(QnhBrokenDatagramTest, IsLoggedWithItsTextAndChangesNothing) {
+    const std::string& datagram = GetParam().datagram;
+    reader.takeDatagram(datagram);
+    EXPECT_EQ(currentQnh.load(), 1000);
+    const std::string log = logBody();
+    EXPECT_EQ(log.rfind("Exception ", 0), 0u) << log;
+    std::string printable = datagram;
+    for (char& c : printable)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    EXPECT_TRUE(log.ends_with(", in " + printable + "\n")) << log;
+    EXPECT_EQ(log.find('\x07'), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Datagrams, QnhBrokenDatagramTest,
+                         ::testing::Values(BrokenCase{"NotJson", "not json"},
+                                           BrokenCase{"NumberBeyondAnInt", "{\"QNH\": 1e300}"},
+                                           BrokenCase{"CutWithAControlCharacter", "{\"QNH\": 10\x07"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QnhReaderTest, OnlyChangesAndTheStandardValueRepaintAndWakeTheIdleLamp) {
     reader.takeDatagram(R"({"QNH": 1020})");

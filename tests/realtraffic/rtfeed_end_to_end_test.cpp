@@ -10,6 +10,7 @@
 #include "platform/net/tcp_socket.h"
 #include "platform/net/udp_socket.h"
 #include "platform/process/child_process.h"
+#include "realtraffic/link_reset.h"
 #include "realtraffic/park_airport_place.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
@@ -77,15 +78,12 @@ protected:
         gf_resetCodePools();
         gf_resetParkAirportPlace();
         gf_resetTrafficTick();
-        gf_resetReaders();
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         clearStopRequest();
         programClosing.store(false);
         realTrafficOnThisPc.store(true);
-        trafficTime.store(0.0);
         {
             std::lock_guard lock(trafficRecordMutex);
-            incomingRecordQueue.clear();
             trafficIntakeEnabled = true;
         }
         trafficReader.setReferencePosition(testing_support::schiphol);
@@ -117,14 +115,9 @@ protected:
         trafficPortVariable.reset();
         weatherPortVariable.reset();
         gf_closeLog();
-        gf_resetReaders();
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         clearStopRequest();
         userState = {};
-        trafficTime.store(0.0);
-        std::lock_guard lock(trafficRecordMutex);
-        incomingRecordQueue.clear();
-        trafficIntakeEnabled = false;
     }
 
     fs::path write(const std::string& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include "foundation/shell_state/stop_request.h"
 #include "foundation/shell_state/window_display.h"
 #include "platform/net/wsa_error.h"
+#include "realtraffic/link_reset.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/traffic_reader.h"
 #include "support/scratch_folder.h"
@@ -82,7 +83,7 @@ protected:
     void SetUp() override {
         clearStopRequest();
         programClosing.store(false);
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         realTrafficServer.acceptSlice = 20ms;
         realTrafficServer.withdrawLiveTraffic = countWithdrawal;
         withdrawals = 0;
@@ -97,7 +98,7 @@ protected:
         closeServer();
         if (worker.valid()) worker.wait();
         gf_closeLog();
-        gf_resetRealTrafficServer();
+        gf_resetRealTrafficLink();
         clearStopRequest();
         programClosing.store(false);
         userState = {};

@@ -1,10 +1,11 @@
 // Test helpers for traffic lines: one base line around Amsterdam with per-field overrides, and
-// a fixture with a private log, the reader's shared state reset and intake on.
+// a fixture with a private log, the RealTraffic link reset and intake on.
 #pragma once
 
 #include "aircraftdata/code_pools.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/tick_counter.h"
+#include "realtraffic/link_reset.h"
 #include "realtraffic/park_airport_place.h"
 #include "realtraffic/traffic_reader.h"
 #include "support/scratch_folder.h"
@@ -50,10 +51,9 @@ protected:
         gf_resetCodePools();
         gf_resetParkAirportPlace();
         gf_resetTrafficTick();
-        trafficTime.store(0.0);
+        gf_resetRealTrafficLink();
         {
             std::lock_guard lock(trafficRecordMutex);
-            incomingRecordQueue.clear();
             trafficIntakeEnabled = true;
         }
         reader.setReferencePosition(schiphol);
@@ -63,9 +63,7 @@ protected:
         gf_closeLog();
         gf_resetSettings();
         gf_resetParkAirportPlace();
-        std::lock_guard lock(trafficRecordMutex);
-        incomingRecordQueue.clear();
-        trafficIntakeEnabled = false;
+        gf_resetRealTrafficLink();
     }
 
     void feed(const std::string& line) { reader.takeDatagram(line); }

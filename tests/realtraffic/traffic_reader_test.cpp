@@ -1,5 +1,7 @@
 // Traffic lines into records: field conversions, the altitude and ground rules, silent and
 // logged drops, the time stamp, non-finite numbers and texts made safe for the log.
+#include "realtraffic/qnh_reader.h"
+#include "support/case_name.h"
 #include "traffic_line_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,10 +24,21 @@ constexpr double degree = 3.141592653589793 / 180.0;
 // On the apron at Schiphol, inside the 5 NM the ground rule allows around the park airport.
 const std::map<int, std::string> onApron{{2, "52.30420"}, {3, "4.76150"}};
 
-enum class Setup { none, parkAirport, parkElevationZero, airborneOnly, airborneOnlyWithPark };
+// A park airport 1,416 ft high with a parking file, on a day of high or of low pressure.
+enum class Setup {
+    none,
+    parkAirport,
+    parkElevationZero,
+    airborneOnly,
+    airborneOnlyWithPark,
+    highFieldHighQnh,
+    highFieldLowQnh,
+    highFieldHighQnhAirborneOnly
+};
+constexpr double highField = 1416.0;
 
 struct LineCase {
-    const char* name;
+    std::string name;
     std::map<int, std::string> fields;
     Setup setup = Setup::none;
     // nullopt: queued; "": dropped without a log line; else the log line, "{line}" standing
@@ -43,7 +59,7 @@ std::string logLineOf(const std::string& pattern, const std::string& line) {
     return "exception in processLineSub: " + out + "\n";
 }
 
-const LineCase lineCases[] = {
+const LineCase tableCases[] = {
     {"base line fills every field",
      {},
      Setup::none,
@@ -167,9 +183,30 @@ const LineCase lineCases[] = {
      std::nullopt,
      [](const TrafficRecord& r) { EXPECT_DOUBLE_EQ(r.position.altitude, 60); }},
     {"airborne only drops 140 ft without a park airport", {{4, "140"}}, Setup::airborneOnly, ""},
-    {"airborne only takes 140 ft above a park airport at -11 ft",
-     {{4, "140"}},
+    // At the standard 1013 hPa a pressure altitude of 150 ft is 143 ft true, 154 ft above the field.
+    {"airborne only takes 150 ft above a park airport at -11 ft",
+     {{4, "150"}},
      Setup::airborneOnlyWithPark,
+     std::nullopt},
+    // The line's altitude is barometric: 1,120 ft on a 1030 hPa day is about 1,570 ft true,
+    // 150 ft above a field 1,416 ft high; on a 995 hPa day a roll on that field reads 1,913 ft.
+    {"short final on a high pressure day stays airborne",
+     {{4, "1120"}, {8, "130"}},
+     Setup::highFieldHighQnh,
+     std::nullopt,
+     [](const TrafficRecord& r) {
+         EXPECT_DOUBLE_EQ(r.position.altitude, 1120);
+         EXPECT_TRUE(r.position.airborne);
+     }},
+    {"landing roll on a low pressure day is on the ground", with(onApron, {{4, "1913"}, {8, "90"}}),
+     Setup::highFieldLowQnh, std::nullopt,
+     [](const TrafficRecord& r) {
+         EXPECT_DOUBLE_EQ(r.position.altitude, 0);
+         EXPECT_FALSE(r.position.airborne);
+     }},
+    {"airborne only measures the true height above the park airport",
+     {{4, "1120"}, {8, "130"}},
+     Setup::highFieldHighQnhAirborneOnly,
      std::nullopt},
     {"id 10000 belongs to static aircraft", {{1, "10000"}}, Setup::none, ""},
     {"id 10001 is live",
@@ -193,6 +230,11 @@ const LineCase lineCases[] = {
     {"latitude beyond the pole fails", {{2, "90.5"}}, Setup::none, "invalid lalo: 90.500000,4.551190"},
     {"out of range is dropped and still moves the time", {{2, "55.0"}}, Setup::none, ""},
     {"registration of 13 characters is dropped", {{11, "ABCDEFGHIJKLM"}}, Setup::none, ""},
+    {"registration of 12 characters is kept",
+     {{11, "ABCDEFGHIJKL"}},
+     Setup::none,
+     std::nullopt,
+     [](const TrafficRecord& r) { EXPECT_EQ(r.identity.registration, "ABCDEFGHIJKL"); }},
     {"registration null is empty",
      {{11, "null"}},
      Setup::none,
@@ -205,10 +247,15 @@ const LineCase lineCases[] = {
      [](const TrafficRecord& r) { EXPECT_EQ(r.identity.callsign, ""); }},
     {"no callsign and no registration is dropped", {{9, "KL@1"}, {11, "null"}}, Setup::none, ""},
     {"placeholder callsign is dropped", {{9, "ERARMTR1"}}, Setup::none, ""},
-    {"glider is dropped", {{10, "GLID"}}, Setup::none, ""},
+    {"airport callsign is dropped", {{9, "AIRPORT1"}}, Setup::none, ""},
+    {"callsign of eight zeros is dropped", {{9, "00000000"}}, Setup::none, ""},
+    {"a longer callsign holding a placeholder is kept",
+     {{9, "AIRPORT12"}},
+     Setup::none,
+     std::nullopt,
+     [](const TrafficRecord& r) { EXPECT_EQ(r.identity.callsign, "AIRPORT12"); }},
     {"type of five characters is dropped", {{10, "B7378"}}, Setup::none, ""},
     {"type null is dropped", {{10, "null"}}, Setup::none, ""},
-    {"category C1 is dropped", {{28, "C1"}}, Setup::none, ""},
     {"origin null is empty",
      {{12, "null"}},
      Setup::none,
@@ -260,44 +307,70 @@ const LineCase lineCases[] = {
      }},
 };
 
-TEST_F(TrafficLineTest, LinesBecomeRecordsOrAreDroppedAsTheTableSays) {
-    for (const auto& c : lineCases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        switch (c.setup) {
-            case Setup::none:
-                break;
-            case Setup::parkAirport:
-                gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
-                break;
-            case Setup::parkElevationZero:
-                reader.setParkElevation(0.0);
-                break;
-            case Setup::airborneOnly:
-                settings::AIRBORNE_ONLY.value = true;
-                break;
-            case Setup::airborneOnlyWithPark:
-                settings::AIRBORNE_ONLY.value = true;
-                gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
-                break;
-        }
-        const std::string line = trafficLine(c.fields);
-        feed(line);
-        const auto records = queued();
-        const std::string log = logBody();
-        EXPECT_DOUBLE_EQ(trafficTime.load(), c.expectedTime);
-        if (!c.logged) {
-            ASSERT_EQ(records.size(), 1u);
-            EXPECT_EQ(log, "");
-            if (c.check) c.check(records.front());
-        } else {
-            EXPECT_TRUE(records.empty());
-            EXPECT_EQ(log, c.logged->empty() ? std::string() : logLineOf(*c.logged, line));
-        }
-        reader.setParkElevation(std::nullopt);
-        TearDown();
+// The table, and a row for each type and emitter category that is no aircraft.
+std::vector<LineCase> lf_lineCases() {
+    std::vector<LineCase> cases(std::begin(tableCases), std::end(tableCases));
+    for (const char* type : {"BALL", "EMER", "GLID", "GRND", "GND", "PARA", "SERV", "SHIP", "VENT", "TWR"})
+        cases.push_back({std::string("type ") + type + " is dropped", {{10, type}}, Setup::none, ""});
+    for (const char* category : {"B1", "B2", "B4", "C1", "C2"})
+        cases.push_back({std::string("category ") + category + " is dropped", {{28, category}}, Setup::none, ""});
+    return cases;
+}
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class TrafficLineTableTest : public TrafficLineTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TrafficLineTableTest, BecomesARecordOrIsDroppedAsTheTableSays) {
+    const LineCase& c = GetParam();
+    switch (c.setup) {
+        case Setup::none:
+            break;
+        case Setup::parkAirport:
+            gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
+            break;
+        case Setup::parkElevationZero:
+            reader.setParkElevation(0.0);
+            break;
+        case Setup::airborneOnly:
+            settings::AIRBORNE_ONLY.value = true;
+            break;
+        case Setup::airborneOnlyWithPark:
+            settings::AIRBORNE_ONLY.value = true;
+            gf_publishParkAirportPlace(ParkAirportPlace{schiphol, -11.0});
+            break;
+        case Setup::highFieldHighQnh:
+            reader.setParkElevation(highField);
+            currentQnh.store(1030);
+            break;
+        case Setup::highFieldLowQnh:
+            gf_publishParkAirportPlace(ParkAirportPlace{schiphol, highField});
+            reader.setParkElevation(highField);
+            currentQnh.store(995);
+            break;
+        case Setup::highFieldHighQnhAirborneOnly:
+            settings::AIRBORNE_ONLY.value = true;
+            gf_publishParkAirportPlace(ParkAirportPlace{schiphol, highField});
+            currentQnh.store(1030);
+            break;
+    }
+    const std::string line = trafficLine(c.fields);
+    feed(line);
+    const auto records = queued();
+    const std::string log = logBody();
+    EXPECT_DOUBLE_EQ(trafficTime.load(), c.expectedTime);
+    if (!c.logged) {
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(log, "");
+        if (c.check) c.check(records.front());
+    } else {
+        EXPECT_TRUE(records.empty());
+        EXPECT_EQ(log, c.logged->empty() ? std::string() : logLineOf(*c.logged, line));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, TrafficLineTableTest, ::testing::ValuesIn(lf_lineCases()),
+                         [](const auto& info) { return testing_support::caseName(info.param.name); });
 
 TEST_F(TrafficLineTest, VehicleLinesAndShortLinesLeaveEverythingAlone) {
     auto fields = testing_support::baseTrafficFields();

@@ -228,6 +228,14 @@ TEST_F(ReaderThreadTest, TrafficThreadQueuesRecordsAndEndsCleanlyOnStop) {
               "          Traffic Reader disconnected\n");
 }
 
+TEST_F(ReaderThreadTest, TrafficSocketHasRoomForABurst) {
+    startTrafficThread();
+    net::UdpSocket plain;
+    ASSERT_EQ(plain.open(), 0);
+    // The system may cap what is asked; it still grants more than its default.
+    EXPECT_GT(trafficReader.receiveBufferBytes(), plain.receiveBufferSize());
+}
+
 TEST_F(ReaderThreadTest, QnhThreadTakesWeatherDatagrams) {
     realTrafficOnThisPc.store(true);
     qnhReader.boundPort.store(0);

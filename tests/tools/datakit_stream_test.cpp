@@ -1,5 +1,7 @@
 // The data-file container: round trips, the reader the program uses, keys and broken files.
 #include "aircraftdata/data_file_key.h"
+#include "platform/process/file_size_limit.h"
+#include "support/pattern_bytes.h"
 #include "support/temp_folder.h"
 #include "tools/datakit/command_line.h"
 #include "tools/datakit/secret_stream.h"
@@ -7,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,11 +22,7 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
-    return bytes;
-}
+using testing_support::patternBytes;
 
 StreamDamage noFinal() {
     StreamDamage damage;
@@ -93,29 +94,40 @@ protected:
     }
 };
 
-TEST_F(DatakitStream, RoundTripsAndLaysOutChunksAsTheProgramReadsThem) {
-    struct Case {
-        std::size_t plainSize;
-        std::size_t chunks;
-    };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{4095, 1}, Case{4096, 1}, Case{4097, 2}, Case{3 * 4096, 3},
-                         Case{3 * 4096 + 5, 4}}) {
-        SCOPED_TRACE(c.plainSize);
-        const std::string plain = patternBytes(c.plainSize);
-        encrypt(plain);
-        const std::string file = readFile(encPath);
-        EXPECT_EQ(file.size(), 24 + c.plainSize + 17 * c.chunks);
+struct SizeCase {
+    const char* name;
+    std::size_t plainSize;
+    std::size_t chunks;
+};
 
-        ASSERT_FALSE(gf_decryptFile(encPath, backPath, defaultDataFileKey));
-        EXPECT_EQ(readFile(backPath), plain);
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 
-        bool sawFinal = false;
-        const auto programView = readAsProgramDoes(file, defaultDataFileKey, &sawFinal);
-        ASSERT_TRUE(programView);
-        EXPECT_TRUE(sawFinal);
-        EXPECT_EQ(*programView, plain);
-    }
+class DatakitRoundTrip : public DatakitStream, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DatakitRoundTrip, LaysOutChunksAsTheProgramReadsThem) {
+    const SizeCase& c = GetParam();
+    const std::string plain = patternBytes(c.plainSize);
+    encrypt(plain);
+    const std::string file = readFile(encPath);
+    EXPECT_EQ(file.size(), 24 + c.plainSize + 17 * c.chunks);
+
+    ASSERT_FALSE(gf_decryptFile(encPath, backPath, defaultDataFileKey));
+    EXPECT_EQ(readFile(backPath), plain);
+
+    bool sawFinal = false;
+    const auto programView = readAsProgramDoes(file, defaultDataFileKey, &sawFinal);
+    ASSERT_TRUE(programView);
+    EXPECT_TRUE(sawFinal);
+    EXPECT_EQ(*programView, plain);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DatakitRoundTrip,
+                         ::testing::Values(SizeCase{"Empty", 0, 1}, SizeCase{"OneByte", 1, 1},
+                                           SizeCase{"OneShortOfAChunk", 4095, 1}, SizeCase{"OneChunk", 4096, 1},
+                                           SizeCase{"OneByteMoreThanAChunk", 4097, 2},
+                                           SizeCase{"ThreeChunks", 3 * 4096, 3},
+                                           SizeCase{"ThreeChunksAndABit", 3 * 4096 + 5, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatakitStream, EachEncryptionUsesAFreshHeader) {
     encrypt("same text");
@@ -133,41 +145,50 @@ TEST_F(DatakitStream, WrongKeyFailsAndLeavesNoOutput) {
     EXPECT_FALSE(gf_decryptFile(encPath, backPath, otherKey()));
 }
 
-TEST_F(DatakitStream, DecryptRefusesEveryBrokenForm) {
-    // Two full chunks and a short third: 24 + 4113 + 4113 + 117 bytes encrypted.
-    const std::size_t plainSize = 2 * 4096 + 100;
-    const std::uint64_t size = 24 + 2 * 4113 + 117;
-    struct Case {
-        const char* name;
-        std::size_t plainSize;
-        StreamDamage damage;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {"no final chunk", plainSize, noFinal(), "No final chunk"},
-        {"flipped header byte", plainSize, flipAt(3), "Decryption failed in chunk 1"},
-        {"flipped byte in a middle chunk", plainSize, flipAt(24 + 4113 + 50), "Decryption failed in chunk 2"},
-        {"flipped last byte", plainSize, flipAt(size - 1), "Decryption failed in chunk 3"},
-        {"truncated inside a chunk", plainSize, cutTo(size - 40), "Decryption failed in chunk 3"},
-        {"truncated at a chunk boundary", plainSize, cutTo(24 + 2 * 4113), "No final chunk"},
-        // Garbage after a short last chunk is read as part of that chunk.
-        {"trailing garbage after a short chunk", plainSize, garbage(9), "Decryption failed in chunk 3"},
-        {"trailing garbage after a full chunk", 2 * 4096, garbage(9), "after the final chunk 2"},
-        {"trailing garbage of a whole chunk", 2 * 4096, garbage(4113), "after the final chunk 2"},
-        {"header only", plainSize, cutTo(24), "No final chunk"},
-        {"short header", plainSize, cutTo(10), "File too short"},
-        {"empty file", plainSize, cutTo(0), "File too short"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        encrypt(patternBytes(c.plainSize), c.damage);
-        const StreamError error = gf_decryptFile(encPath, backPath, defaultDataFileKey);
-        ASSERT_TRUE(error);
-        EXPECT_NE(error->find(c.message), std::string::npos) << *error;
-        EXPECT_FALSE(std::filesystem::exists(backPath));
-        EXPECT_FALSE(std::filesystem::exists(folder / "back.xml.part"));
-    }
+// Two full chunks and a short third: 24 + 4113 + 4113 + 117 bytes encrypted.
+constexpr std::size_t brokenPlainSize = 2 * 4096 + 100;
+constexpr std::uint64_t brokenSize = 24 + 2 * 4113 + 117;
+
+struct BrokenCase {
+    const char* name;
+    std::size_t plainSize;
+    StreamDamage damage;
+    const char* message;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class DatakitBrokenFile : public DatakitStream, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(DatakitBrokenFile, IsRefusedByDecryptWithoutOutput) {
+    const BrokenCase& c = GetParam();
+    encrypt(patternBytes(c.plainSize), c.damage);
+    const StreamError error = gf_decryptFile(encPath, backPath, defaultDataFileKey);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(c.message), std::string::npos) << *error;
+    EXPECT_FALSE(std::filesystem::exists(backPath));
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.xml.part"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DatakitBrokenFile,
+    ::testing::Values(
+        BrokenCase{"NoFinalChunk", brokenPlainSize, noFinal(), "No final chunk"},
+        BrokenCase{"FlippedHeaderByte", brokenPlainSize, flipAt(3), "Decryption failed in chunk 1"},
+        BrokenCase{"FlippedByteInAMiddleChunk", brokenPlainSize, flipAt(24 + 4113 + 50),
+                   "Decryption failed in chunk 2"},
+        BrokenCase{"FlippedLastByte", brokenPlainSize, flipAt(brokenSize - 1), "Decryption failed in chunk 3"},
+        BrokenCase{"TruncatedInsideAChunk", brokenPlainSize, cutTo(brokenSize - 40), "Decryption failed in chunk 3"},
+        BrokenCase{"TruncatedAtAChunkBoundary", brokenPlainSize, cutTo(24 + 2 * 4113), "No final chunk"},
+        // Garbage after a short last chunk is read as part of that chunk.
+        BrokenCase{"TrailingGarbageAfterAShortChunk", brokenPlainSize, garbage(9), "Decryption failed in chunk 3"},
+        BrokenCase{"TrailingGarbageAfterAFullChunk", 2 * 4096, garbage(9), "after the final chunk 2"},
+        BrokenCase{"TrailingGarbageOfAWholeChunk", 2 * 4096, garbage(4113), "after the final chunk 2"},
+        BrokenCase{"TrailingGarbageOfManyPieces", 2 * 4096, garbage(200000), "after the final chunk 2"},
+        BrokenCase{"HeaderOnly", brokenPlainSize, cutTo(24), "No final chunk"},
+        BrokenCase{"ShortHeader", brokenPlainSize, cutTo(10), "File too short"},
+        BrokenCase{"EmptyFile", brokenPlainSize, cutTo(0), "File too short"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatakitStream, NoFinalFileStillReadsAsTheProgramReadsItButWithoutTheFinalTag) {
     const std::string plain = patternBytes(4097);
@@ -186,15 +207,28 @@ TEST_F(DatakitStream, FailedDecryptKeepsAnExistingOutputUntouched) {
     EXPECT_EQ(readFile(backPath), "earlier result");
 }
 
-TEST_F(DatakitStream, DamageOutsideTheOutputIsRefusedAndWritesNothing) {
+struct OutsideCase {
+    const char* name;
+    StreamDamage damage;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) { *out << c.name; }
+
+class DatakitDamageOutside : public DatakitStream, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(DatakitDamageOutside, IsRefusedAndWritesNothing) {
     writeFile(plainPath, "abc");
-    for (const StreamDamage& damage : {flipAt(44), cutTo(45)}) {
-        const StreamError error = gf_encryptFile(plainPath, encPath, defaultDataFileKey, damage);
-        ASSERT_TRUE(error);
-        EXPECT_NE(error->find("44 bytes"), std::string::npos) << *error;
-        EXPECT_FALSE(std::filesystem::exists(encPath));
-    }
+    const StreamError error = gf_encryptFile(plainPath, encPath, defaultDataFileKey, GetParam().damage);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("44 bytes"), std::string::npos) << *error;
+    EXPECT_FALSE(std::filesystem::exists(encPath));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.enc.part"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Damage, DatakitDamageOutside,
+                         ::testing::Values(OutsideCase{"FlipJustPastTheEnd", flipAt(44)},
+                                           OutsideCase{"TruncateToMoreThanThereIs", cutTo(45)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatakitStream, MissingInputIsReported) {
     const StreamError error = gf_decryptFile(folder / "missing.enc", backPath, defaultDataFileKey);
@@ -262,29 +296,70 @@ TEST_F(DatakitCommandLine, DamageOptionsReachTheOutput) {
     EXPECT_EQ(run({"decrypt", encPath.string(), backPath.string()}), 1);
 }
 
-TEST_F(DatakitCommandLine, BadUsageExitsWithTwoAndNeverEchoesAKey) {
-    const std::string secretish = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeZ";
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"sign", "a", "b"},
-        {"encrypt", "only-one"},
-        {"encrypt", "a", "b", "c"},
-        {"encrypt", "a", "b", "--key"},
-        {"encrypt", "a", "b", "--key", secretish},
-        {"encrypt", "a", "b", "--truncate", "-3"},
-        {"encrypt", "a", "b", "--flip-byte", "12x"},
-        {"encrypt", "a", "b", "--unknown"},
-        {"decrypt", "a", "b", "--no-final"},
-        {"decrypt", "a", "b", "--trailing-garbage", "3"},
-    };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_EQ(run(args), 2);
-        EXPECT_NE(err.str().find("usage:"), std::string::npos);
-        EXPECT_EQ(err.str().find(secretish), std::string::npos);
+const std::string secretish = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeZ";
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class DatakitBadUsage : public DatakitCommandLine, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(DatakitBadUsage, ExitsWithTwoAndNeverEchoesAKey) {
+    EXPECT_EQ(run(GetParam().args), 2);
+    EXPECT_NE(err.str().find(std::string("tarnwick-datakit: ") + GetParam().message + "\n"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("--help"), std::string::npos);
+    EXPECT_EQ(err.str().find(secretish), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, DatakitBadUsage,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "A subcommand is required"},
+        UsageCase{"UnknownCommand", {"verify", "a", "b"}, "A subcommand is required"},
+        UsageCase{"OneFile", {"encrypt", "only-one"}, "output is required"},
+        UsageCase{"ThreeFiles", {"encrypt", "a", "b", "c"}, "expected an input and an output file"},
+        UsageCase{"KeyInPlaceOfAFile", {"decrypt", "a", "b", secretish}, "expected an input and an output file"},
+        UsageCase{"KeyWithoutValue", {"encrypt", "a", "b", "--key"}, "--key: 1 required HEX64 missing"},
+        UsageCase{"KeyNotHex", {"encrypt", "a", "b", "--key", secretish}, "--key: needs 64 hex digits"},
+        UsageCase{
+            "NegativeCount", {"encrypt", "a", "b", "--truncate", "-3"}, "--truncate: needs a whole number, not '-3'"},
+        UsageCase{"CountWithLetters",
+                  {"encrypt", "a", "b", "--flip-byte", "12x"},
+                  "--flip-byte: needs a whole number, not '12x'"},
+        UsageCase{"UnknownOption", {"encrypt", "a", "b", "--unknown"}, "unknown option --unknown"},
+        UsageCase{"DamageOnDecrypt", {"decrypt", "a", "b", "--no-final"}, "unknown option --no-final"},
+        UsageCase{
+            "GarbageOnDecrypt", {"decrypt", "a", "b", "--trailing-garbage", "3"}, "unknown option --trailing-garbage"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DatakitCommandLine, HelpListsBothCommandsAndExitsWithZero) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"encrypt", "--help"}}) {
+        EXPECT_EQ(run(args), 0);
+        EXPECT_NE(out.str().find("--trailing-garbage N"), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), "");
     }
-    EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_NE(out.str().find("encrypt IN.xml OUT.enc"), std::string::npos);
+    run({"--help"});
+    EXPECT_NE(out.str().find("decrypt IN.enc into OUT.xml"), std::string::npos) << out.str();
+}
+
+// A count far beyond memory is written in pieces until the disk is full, and the part file goes.
+TEST_F(DatakitCommandLine, HugeTrailingGarbageFailsCleanlyOnAFullDisk) {
+    writeFile(plainPath, "abc");
+    const int result = platform::gf_runWithFileSizeLimit(1 << 20, [&] {
+        const int code = run({"encrypt", plainPath.string(), encPath.string(), "--trailing-garbage", "99999999999999"});
+        const bool reported =
+            err.str().find("encrypt " + plainPath.string() + ": Could not write output") != std::string::npos;
+        return code == 1 && reported ? 0 : 10 + code;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(std::filesystem::exists(encPath));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.enc.part"));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,26 +46,50 @@ TEST(RtfeedFile, EqualOffsetsKeepFileOrder) {
     EXPECT_EQ(file.lines[2].text, trafficLine("C"));
 }
 
-TEST(RtfeedFile, BadLinesAreReportedWithTheirNumberAndLeftOut) {
-    const struct {
-        std::string line;
-        std::string problem;
-    } cases[] = {
-        {"abc " + trafficLine("A"), "line 1: offset \"abc\" is not a number of seconds"},
-        {"-1 " + trafficLine("A"), "line 1: offset \"-1\" is not a number of seconds"},
-        {"1e3 " + trafficLine("A"), "line 1: offset \"1e3\" is not a number of seconds"},
-        {"5", "line 1: no datagram after the offset"},
-        {"5 a,b,c", "line 1: a traffic line needs at least 29 comma-separated fields, found 3"},
-        {trafficLine("A"), "line 1: offset \"" + trafficLine("A") + "\" is not a number of seconds"},
-    };
-    for (const auto& c : cases) {
-        const rtfeed::FeedFile file =
-            rtfeed::gf_parseFeedText(c.line + "\n2 " + trafficLine("ok"), rtfeed::FeedKind::Traffic);
-        ASSERT_EQ(file.problems.size(), 1u) << c.line;
-        EXPECT_EQ(file.problems[0], c.problem);
-        ASSERT_EQ(file.lines.size(), 1u);
-        EXPECT_EQ(file.lines[0].lineNumber, 2);
-    }
+struct BadLineCase {
+    const char* name;
+    std::string line;
+    std::string problem;
+};
+
+void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.name; }
+
+class RtfeedBadLine : public ::testing::TestWithParam<BadLineCase> {};
+
+TEST_P(RtfeedBadLine, IsReportedWithItsNumberAndLeftOut) {
+    const BadLineCase& c = GetParam();
+    const rtfeed::FeedFile file =
+        rtfeed::gf_parseFeedText(c.line + "\n2 " + trafficLine("ok"), rtfeed::FeedKind::Traffic);
+    EXPECT_EQ(file.problems, std::vector<std::string>{c.problem});
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0].lineNumber, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RtfeedBadLine,
+    ::testing::Values(
+        BadLineCase{"WordOffset", "abc " + trafficLine("A"), "line 1: offset \"abc\" is not a number of seconds"},
+        BadLineCase{"NegativeOffset", "-1 " + trafficLine("A"), "line 1: offset \"-1\" is not a number of seconds"},
+        BadLineCase{"ExponentOffset", "1e3 " + trafficLine("A"), "line 1: offset \"1e3\" is not a number of seconds"},
+        BadLineCase{"NoDatagram", "5", "line 1: no datagram after the offset"},
+        BadLineCase{"NoOffset", trafficLine("A"),
+                    "line 1: offset \"" + trafficLine("A") + "\" is not a number of seconds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own drop rules get to see short lines.
+TEST(RtfeedFile, ShortTrafficLinesAreKeptWithAWarning) {
+    std::string twentyEight = trafficLine("A");
+    twentyEight.erase(twentyEight.rfind(','));
+    const rtfeed::FeedFile file =
+        rtfeed::gf_parseFeedText("1 a,b,c\n2 " + twentyEight + "\n3 " + trafficLine("B"), rtfeed::FeedKind::Traffic);
+    EXPECT_TRUE(file.problems.empty());
+    ASSERT_EQ(file.lines.size(), 3u);
+    EXPECT_EQ(file.lines[0].text, "a,b,c");
+    EXPECT_EQ(file.lines[1].text, twentyEight);
+    EXPECT_EQ(file.warnings,
+              (std::vector<std::string>{
+                  "line 1: a traffic line of 3 comma-separated fields (the program drops lines of fewer than 29)",
+                  "line 2: a traffic line of 28 comma-separated fields (the program drops lines of fewer than 29)"}));
 }
 
 TEST(RtfeedFile, WeatherLinesNeedOnlyADatagram) {
@@ -103,7 +129,8 @@ TEST(RtfeedFile, SampleRecordingIsCleanRealTrafficAroundSchiphol) {
             }
             start = comma + 1;
         }
-        ASSERT_GE(fields.size(), 29u);
+        EXPECT_GE(fields.size(), 29u) << "line " << line.lineNumber;
+        if (fields.size() < 29) continue;
         // Within about 10 NM of EHAM, a time stamp that moves with the offset, a known type.
         EXPECT_NEAR(std::stod(fields[2]), 52.31, 0.15);
         EXPECT_NEAR(std::stod(fields[3]), 4.76, 0.25);

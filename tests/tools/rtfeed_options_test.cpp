@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,28 +75,58 @@ TEST(RtfeedOptions, DefaultsAreTheProgramsFixedPorts) {
     EXPECT_EQ(r.options.speed, 1.0);
 }
 
-TEST(RtfeedOptions, BadCommandLinesGiveAClearError) {
-    const struct {
-        std::vector<std::string> arguments;
-        std::string error;
-    } cases[] = {
-        {{}, "nothing to do: give --traffic, --weather, --qnh, --oversize or --record"},
-        {{"--traffic"}, "--traffic needs a value"},
-        {{"--speed", "0", "--traffic", "t"}, "--speed needs a number of seconds above 0, got \"0\""},
-        {{"--traffic-port", "70000"}, "--traffic-port needs a port 1..65535, got \"70000\""},
-        {{"--from", "localhost"}, "--from needs an IPv4 address such as 127.0.0.2, got \"localhost\""},
-        {{"--qnh", "abc"}, "--qnh needs a number, got \"abc\""},
-        {{"--qnh", "01013"}, "--qnh needs a number, got \"01013\""},
-        {{"--oversize", "70000"}, "--oversize needs a datagram size 1..65507, got \"70000\""},
-        {{"--traffic", "t", "--abort-after", "1"}, "--abort-after needs --record"},
-        {{"--traffic", "t", "--qnh-every", "1"}, "--qnh-every needs --qnh"},
-        {{"--bogus", "1"}, "unknown option --bogus"},
-        {{"file.rtf"}, "unexpected argument \"file.rtf\""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(parse(c.arguments).error, c.error);
-    }
+struct BadCommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+void PrintTo(const BadCommandLine& c, std::ostream* out) { *out << c.name; }
+
+class RtfeedBadOptions : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(RtfeedBadOptions, GiveAClearError) {
+    const BadCommandLine& c = GetParam();
+    const rtfeed::OptionsResult r = parse(c.arguments);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_FALSE(r.options.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, RtfeedBadOptions,
+    ::testing::Values(
+        BadCommandLine{"NothingToDo", {}, "nothing to do: give --traffic, --weather, --qnh, --oversize or --record"},
+        BadCommandLine{"MissingValue", {"--traffic"}, "--traffic: 1 required FILE missing"},
+        BadCommandLine{
+            "ZeroSpeed", {"--speed", "0", "--traffic", "t"}, "--speed: needs a number of seconds above 0, got \"0\""},
+        BadCommandLine{
+            "PortAbove65535", {"--traffic-port", "70000"}, "--traffic-port: needs a port 1..65535, got \"70000\""},
+        BadCommandLine{"PortZero", {"--tcp-port=0"}, "--tcp-port: needs a port 1..65535, got \"0\""},
+        BadCommandLine{
+            "HostName", {"--from", "localhost"}, "--from: needs an IPv4 address such as 127.0.0.2, got \"localhost\""},
+        BadCommandLine{"QnhWord", {"--qnh", "abc"}, "--qnh: needs a number, got \"abc\""},
+        BadCommandLine{"QnhLeadingZero", {"--qnh", "01013"}, "--qnh: needs a number, got \"01013\""},
+        BadCommandLine{
+            "OversizeBeyondUdp", {"--oversize", "70000"}, "--oversize: needs a datagram size 1..65507, got \"70000\""},
+        BadCommandLine{
+            "AbortWithoutRecord", {"--traffic", "t", "--abort-after", "1"}, "--abort-after requires --record"},
+        BadCommandLine{"QnhEveryWithoutQnh", {"--traffic", "t", "--qnh-every", "1"}, "--qnh-every requires --qnh"},
+        BadCommandLine{"UnknownOption", {"--bogus", "1"}, "The following arguments were not expected: 1 --bogus"},
+        BadCommandLine{"Positional", {"file.rtf"}, "The following argument was not expected: file.rtf"},
+        BadCommandLine{
+            "GivenTwice", {"--traffic", "a", "--traffic", "b"}, "--traffic: At Most 1 required but received 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfeedOptions, HelpIsAskedForInEitherSpellingAndListsEveryOption) {
     EXPECT_TRUE(parse({"--help"}).options.help);
+    EXPECT_TRUE(parse({"--traffic", "t", "-h"}).options.help);
+    EXPECT_EQ(parse({"--help"}).error, "");
+    const std::string usage = rtfeed::gf_feedUsage();
+    for (const char* option :
+         {"--traffic FILE", "--weather FILE", "--qnh VALUE", "--qnh-every SECONDS", "--host ADDRESS",
+          "--traffic-port N", "--weather-port N", "--from ADDRESS", "--speed N", "--repeat", "--oversize BYTES",
+          "--oversize-at SECS", "--record FILE", "--tcp-port N", "--abort-after SECS", "--duration SECS", "Exit code:"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 std::vector<rtfeed::TimedLine> timed(std::vector<std::pair<double, std::string>> lines) {

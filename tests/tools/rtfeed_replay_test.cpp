@@ -117,6 +117,22 @@ TEST_F(RtfeedRun, ReplaysTrafficAndWeatherInOrderFromTheGivenSender) {
         << report.str();
 }
 
+// The program's own drop rules decide about short lines, so they go out too.
+TEST_F(RtfeedRun, ShortTrafficLineIsSentWithAWarning) {
+    Collector traffic;
+    const std::string file = write("feed.rtf", "0 RTTFC,10001,52.3\n");
+    std::ostringstream report;
+    auto run = std::async(std::launch::async, [&] {
+        return rtfeed::gf_runFeed(options({"--traffic", file, "--traffic-port", std::to_string(traffic.port)}), report);
+    });
+    const std::vector<Datagram> got = traffic.collect();
+    EXPECT_EQ(run.get().exitCode, 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "RTTFC,10001,52.3");
+    EXPECT_NE(report.str().find("feed.rtf line 1: a traffic line of 3 comma-separated fields"), std::string::npos)
+        << report.str();
+}
+
 TEST_F(RtfeedRun, OversizedDatagramArrivesAsMessageTooLong) {
     Collector traffic;
     std::ostringstream report;

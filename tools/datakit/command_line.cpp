@@ -1,39 +1,45 @@
-// Parses the tool's arguments and runs encrypt or decrypt.
+// Parses the tool's arguments and runs encrypt or decrypt, or hands keygen and sign on.
 #include "tools/datakit/command_line.h"
 
 #include "aircraftdata/data_file_key.h"
+#include "tools/datakit/archive_signing.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <sodium.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 namespace {
 
-constexpr const char* usageText =
-    "usage: tarnwick-datakit encrypt IN.xml OUT.enc [--key HEX64] [--no-final]\n"
-    "                        [--flip-byte N] [--truncate N] [--trailing-garbage N]\n"
-    "       tarnwick-datakit decrypt IN.enc OUT.xml [--key HEX64]\n"
+constexpr const char* footerText =
+    "Update archives are signed by two further commands (each with --help):\n"
+    "  tarnwick-datakit keygen SECRET.key\n"
+    "  tarnwick-datakit sign ARCHIVE.zip SECRET.key\n"
     "Without --key the program's data-file key is used. The options after --key make\n"
-    "deliberately broken files for tests.\n";
+    "deliberately broken files for tests.\n"
+    "Exit code: 0 done, 1 the operation failed, 2 bad usage.";
 
 struct Command {
-    bool encrypt = false;
     std::string input;
     std::string output;
+    std::string keyText;
     std::optional<DataFileKey> key;
+    std::string flipByte, truncateTo, trailingGarbage;
     StreamDamage damage;
 };
 
 // Holds the key only as long as the command runs.
 struct KeyWiper {
-    std::optional<DataFileKey>& key;
+    Command& command;
     ~KeyWiper() {
-        if (key) sodium_memzero(key->data(), key->size());
+        if (command.key) sodium_memzero(command.key->data(), command.key->size());
+        sodium_memzero(command.keyText.data(), command.keyText.size());
     }
 };
 
@@ -44,70 +50,100 @@ std::optional<std::uint64_t> lf_parseCount(const std::string& text) {
     return value;
 }
 
-// Empty text on success, otherwise the usage error.
-std::string lf_parse(std::span<const std::string> args, Command& command) {
-    if (args.empty()) return "no command given";
-    if (args[0] == "encrypt") {
-        command.encrypt = true;
-    } else if (args[0] != "decrypt") {
-        return "unknown command '" + args[0] + "'";
-    }
-    std::vector<std::string> files;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue =
-            arg == "--key" || arg == "--flip-byte" || arg == "--truncate" || arg == "--trailing-garbage";
-        if (arg == "--no-final") {
-            if (!command.encrypt) return "--no-final is an option of encrypt";
-            command.damage.noFinal = true;
-        } else if (takesValue) {
-            if (i + 1 >= args.size()) return arg + " needs a value";
-            const std::string& value = args[++i];
-            if (arg == "--key") {
-                command.key = gf_parseKeyHex(value);
-                // The value itself is not repeated: it is a secret.
-                if (!command.key) return "--key needs 64 hex digits";
-                continue;
-            }
-            if (!command.encrypt) return arg + " is an option of encrypt";
-            const auto count = lf_parseCount(value);
-            if (!count) return arg + " needs a whole number, not '" + value + "'";
-            if (arg == "--flip-byte") command.damage.flipByte = count;
-            if (arg == "--truncate") command.damage.truncateTo = count;
-            if (arg == "--trailing-garbage") command.damage.trailingGarbage = *count;
-        } else if (arg.starts_with("--")) {
-            return "unknown option " + arg;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != 2) return "expected an input and an output file";
-    command.input = files[0];
-    command.output = files[1];
+std::string lf_checkCount(const std::string& text) {
+    return lf_parseCount(text) ? std::string() : "needs a whole number, not '" + text + "'";
+}
+
+// The value itself is never repeated: it is a secret.
+std::string lf_checkKey(const std::string& text) {
+    std::optional<DataFileKey> key = gf_parseKeyHex(text);
+    if (!key) return "needs 64 hex digits";
+    sodium_memzero(key->data(), key->size());
     return {};
+}
+
+void lf_files(CLI::App& command, Command& c, const char* inName, const char* outName) {
+    command.add_option("input", c.input, "the file to read")->required()->type_name(inName);
+    command.add_option("output", c.output, "the file to write; it appears only when all went well")
+        ->required()
+        ->type_name(outName);
+    command.add_option("--key", c.keyText, "the key as 64 hex digits")->type_name("HEX64")->check(lf_checkKey);
+    // Left-over arguments are reported without their text, which may be a mistyped key.
+    command.allow_extras();
+}
+
+void lf_describe(CLI::App& app, Command& c, CLI::App*& encrypt, CLI::App*& decrypt) {
+    app.description("The maker's tool for the encrypted reference data files.");
+    app.require_subcommand(1);
+    app.footer(footerText);
+    encrypt = app.add_subcommand("encrypt", "encrypt IN.xml into OUT.enc");
+    lf_files(*encrypt, c, "IN.xml", "OUT.enc");
+    encrypt->add_flag("--no-final", c.damage.noFinal, "tag no chunk as the final one");
+    encrypt->add_option("--flip-byte", c.flipByte, "invert every bit of the byte at offset N")
+        ->type_name("N")
+        ->check(lf_checkCount);
+    encrypt->add_option("--truncate", c.truncateTo, "cut the output to N bytes")->type_name("N")->check(lf_checkCount);
+    encrypt->add_option("--trailing-garbage", c.trailingGarbage, "append N random bytes after the last chunk")
+        ->type_name("N")
+        ->check(lf_checkCount);
+    decrypt = app.add_subcommand("decrypt", "decrypt IN.enc into OUT.xml, refusing any damage");
+    lf_files(*decrypt, c, "IN.enc", "OUT.xml");
+}
+
+// Empty text on success, otherwise the usage error.
+std::string lf_extrasProblem(const CLI::App& command) {
+    for (const std::string& extra : command.remaining())
+        if (extra.starts_with("-")) return "unknown option " + extra;
+    return command.remaining().empty() ? std::string() : "expected an input and an output file";
+}
+
+int lf_run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (gf_isSigningCommand(args)) return gf_runSigningCommand(args, out, err);
+    Command c;
+    KeyWiper wiper{c};
+    CLI::App app{"", "tarnwick-datakit"};
+    CLI::App* encrypt = nullptr;
+    CLI::App* decrypt = nullptr;
+    lf_describe(app, c, encrypt, decrypt);
+    std::string problem;
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+        problem = lf_extrasProblem(encrypt->parsed() ? *encrypt : *decrypt);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        problem = error.what();
+    }
+    if (!problem.empty()) {
+        err << "tarnwick-datakit: " << problem << "\n(--help lists the commands and options)\n";
+        return 2;
+    }
+    c.key = c.keyText.empty() ? defaultDataFileKey : gf_parseKeyHex(c.keyText);
+    if (c.flipByte.size()) c.damage.flipByte = lf_parseCount(c.flipByte);
+    if (c.truncateTo.size()) c.damage.truncateTo = lf_parseCount(c.truncateTo);
+    if (c.trailingGarbage.size()) c.damage.trailingGarbage = *lf_parseCount(c.trailingGarbage);
+    const bool encrypting = encrypt->parsed();
+    const StreamError error =
+        encrypting ? gf_encryptFile(c.input, c.output, *c.key, c.damage) : gf_decryptFile(c.input, c.output, *c.key);
+    if (error) {
+        err << "tarnwick-datakit: " << (encrypting ? "encrypt" : "decrypt") << " " << c.input << ": " << *error << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int gf_runDatakit(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        out << usageText;
-        return 0;
+    try {
+        return lf_run(args, out, err);
+    } catch (const std::exception& error) {
+        err << "tarnwick-datakit: " << error.what() << "\n";
+    } catch (...) {
+        err << "tarnwick-datakit: unknown error\n";
     }
-    Command command;
-    KeyWiper wiper{command.key};
-    if (const std::string problem = lf_parse(args, command); !problem.empty()) {
-        err << "tarnwick-datakit: " << problem << "\n" << usageText;
-        return 2;
-    }
-    if (!command.key) command.key = defaultDataFileKey;
-    const StreamError error = command.encrypt
-                                  ? gf_encryptFile(command.input, command.output, *command.key, command.damage)
-                                  : gf_decryptFile(command.input, command.output, *command.key);
-    if (error) {
-        err << "tarnwick-datakit: " << (command.encrypt ? "encrypt" : "decrypt") << " " << command.input << ": "
-            << *error << "\n";
-        return 1;
-    }
-    return 0;
+    return 1;
 }

@@ -1,4 +1,4 @@
-// The command line of tarnwick-datakit: encrypt and decrypt with their options.
+// The command line of tarnwick-datakit: encrypt and decrypt with their options, keygen and sign.
 #pragma once
 
 #include <iosfwd>

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -72,18 +74,22 @@ StreamError lf_writeThroughPart(const std::filesystem::path& in, const std::file
     if (!input) return "Could not open input file: " + in.string();
     const std::filesystem::path part = lf_partPath(out);
     StreamError error;
-    {
-        std::ofstream output(part, std::ios::binary | std::ios::trunc);
-        if (!output) return "Could not open output file: " + out.string();
-        error = work(input, output);
-        output.close();
-        if (!error && !output) error = "Could not write output file: " + out.string();
-    }
-    if (!error) error = work.finish(part);
-    if (!error) {
-        std::error_code ec;
-        std::filesystem::rename(part, out, ec);
-        if (ec) error = fmt::format("Could not move {} into place: {}", out.string(), ec.message());
+    try {
+        {
+            std::ofstream output(part, std::ios::binary | std::ios::trunc);
+            if (!output) return "Could not open output file: " + out.string();
+            error = work(input, output);
+            output.close();
+            if (!error && !output) error = "Could not write output file: " + out.string();
+        }
+        if (!error) error = work.finish(part);
+        if (!error) {
+            std::error_code ec;
+            std::filesystem::rename(part, out, ec);
+            if (ec) error = fmt::format("Could not move {} into place: {}", out.string(), ec.message());
+        }
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", out.string(), e.what());
     }
     if (error) lf_removeQuietly(part);
     return error;
@@ -180,15 +186,21 @@ StreamError gf_decryptStream(std::istream& in, std::ostream& out, const DataFile
 
 namespace {
 
+constexpr std::size_t garbagePieceBytes = 65536;
+
 struct EncryptWork {
     const DataFileKey& key;
     const StreamDamage& damage;
     StreamError operator()(std::istream& in, std::ostream& out) const {
         if (auto error = gf_encryptStream(in, out, key, damage.noFinal)) return error;
-        if (damage.trailingGarbage > 0) {
-            std::vector<unsigned char> garbage(damage.trailingGarbage);
-            randombytes_buf(garbage.data(), garbage.size());
-            out.write(reinterpret_cast<const char*>(garbage.data()), static_cast<std::streamsize>(garbage.size()));
+        // In pieces: the count may be far larger than memory, and a full disk ends it early.
+        std::array<unsigned char, garbagePieceBytes> piece{};
+        for (std::uint64_t left = damage.trailingGarbage; left > 0;) {
+            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+            randombytes_buf(piece.data(), size);
+            out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(size));
+            if (!out) return "Could not write output";
+            left -= size;
         }
         return std::nullopt;
     }

@@ -21,16 +21,14 @@ std::string_view lf_trimLeft(std::string_view text) {
     return text;
 }
 
-// Checks one datagram; an empty text means it is fine.
-std::string lf_checkDatagram(std::string_view datagram, FeedKind kind) {
-    if (datagram.empty()) {
-        return "no datagram after the offset";
-    }
+// What the program will make of a datagram it is sent; an empty text when it reads it.
+std::string lf_datagramWarning(std::string_view datagram, FeedKind kind) {
     if (kind == FeedKind::Traffic) {
         const auto fields = std::count(datagram.begin(), datagram.end(), ',') + 1;
         if (fields < minTrafficFields) {
-            return "a traffic line needs at least " + std::to_string(minTrafficFields) +
-                   " comma-separated fields, found " + std::to_string(fields);
+            return "a traffic line of " + std::to_string(fields) +
+                   " comma-separated fields (the program drops lines of fewer than " +
+                   std::to_string(minTrafficFields) + ")";
         }
     }
     return {};
@@ -79,10 +77,12 @@ FeedFile gf_parseFeedText(std::string_view text, FeedKind kind) {
                                     "\" is not a number of seconds");
             continue;
         }
-        if (std::string problem = lf_checkDatagram(datagram, kind); !problem.empty()) {
-            file.problems.push_back("line " + std::to_string(lineNumber) + ": " + problem);
+        if (datagram.empty()) {
+            file.problems.push_back("line " + std::to_string(lineNumber) + ": no datagram after the offset");
             continue;
         }
+        if (std::string warning = lf_datagramWarning(datagram, kind); !warning.empty())
+            file.warnings.push_back("line " + std::to_string(lineNumber) + ": " + warning);
         timed.text = std::string(datagram);
         file.lines.push_back(std::move(timed));
     }

@@ -19,9 +19,11 @@ struct TimedLine {
 struct FeedFile {
     std::vector<TimedLine> lines;       // in order of offset; equal offsets keep file order
     std::vector<std::string> problems;  // "line N: ..." for every line that was left out
+    std::vector<std::string> warnings;  // "line N: ..." for lines replayed that the program drops
 };
 
-// A traffic line needs the fields the program reads: 29 or more, comma-separated.
+// The program reads traffic lines of 29 or more comma-separated fields and drops shorter ones;
+// they are replayed all the same, so that its drop rules can be tried, with a warning.
 inline constexpr int minTrafficFields = 29;
 
 FeedFile gf_parseFeedText(std::string_view text, FeedKind kind);

@@ -5,7 +5,9 @@
 #include "platform/net/port_override.h"
 #include "tools/rtfeed/feed_file.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace rtfeed {
@@ -51,80 +53,125 @@ bool lf_isJsonNumber(std::string_view text) {
     return i == text.size();
 }
 
-// Reads one option's value into the options; returns the error text or empty.
-std::string lf_takeValue(FeedOptions& o, std::string_view name, const std::string& value) {
-    auto bad = [&](std::string_view wanted) {
-        return "--" + std::string(name) + " needs " + std::string(wanted) + ", got \"" + value + "\"";
-    };
-    auto port = [&](std::uint16_t& target) -> std::string {
-        const auto parsed = net::gf_parsePort(value);
-        if (!parsed || *parsed == 0) {
-            return bad("a port 1..65535");
-        }
-        target = *parsed;
-        return {};
-    };
-    auto seconds = [&](double& target, bool positive) -> std::string {
-        if (!gf_parseSeconds(value, target) || (positive && target <= 0.0)) {
-            return bad(positive ? "a number of seconds above 0" : "a number of seconds");
-        }
-        return {};
-    };
-    if (name == "traffic") {
-        o.trafficFile = value;
-    } else if (name == "weather") {
-        o.weatherFile = value;
-    } else if (name == "qnh") {
-        if (!lf_isJsonNumber(value)) {
-            return bad("a number");
-        }
-        o.qnhValue = value;
-    } else if (name == "qnh-every") {
-        return seconds(o.qnhEvery, true);
-    } else if (name == "host" || name == "from") {
-        const auto address = net::gf_parseIPv4(value);
-        if (!address) {
-            return bad("an IPv4 address such as 127.0.0.2");
-        }
-        if (name == "host") {
-            o.host = *address;
-        } else {
-            o.fromAddress = *address;
-        }
-    } else if (name == "traffic-port") {
-        return port(o.trafficPort);
-    } else if (name == "weather-port") {
-        return port(o.weatherPort);
-    } else if (name == "tcp-port") {
-        return port(o.tcpPort);
-    } else if (name == "speed") {
-        return seconds(o.speed, true);
-    } else if (name == "oversize") {
-        std::size_t bytes = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bytes);
-        if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || bytes == 0 ||
-            bytes > maxDatagram) {
-            return bad("a datagram size 1.." + std::to_string(maxDatagram));
-        }
-        o.oversizeBytes = bytes;
-    } else if (name == "oversize-at") {
-        return seconds(o.oversizeAt, false);
-    } else if (name == "record") {
-        o.recordFile = value;
-    } else if (name == "abort-after") {
-        double after = 0.0;
-        std::string error = seconds(after, false);
-        o.abortAfter = after;
-        return error;
-    } else if (name == "duration") {
-        double limit = 0.0;
-        std::string error = seconds(limit, true);
-        o.duration = limit;
-        return error;
-    } else {
-        return "unknown option --" + std::string(name);
-    }
-    return {};
+// Each check gives the empty text for a good value, else what the option needs; CLI11 puts
+// the option's name in front.
+std::string lf_needs(std::string_view wanted, const std::string& value) {
+    return "needs " + std::string(wanted) + ", got \"" + value + "\"";
+}
+
+std::string lf_checkPort(const std::string& value) {
+    const auto port = net::gf_parsePort(value);
+    return port && *port != 0 ? std::string() : lf_needs("a port 1..65535", value);
+}
+
+std::string lf_checkAddress(const std::string& value) {
+    return net::gf_parseIPv4(value) ? std::string() : lf_needs("an IPv4 address such as 127.0.0.2", value);
+}
+
+std::string lf_checkQnh(const std::string& value) {
+    return lf_isJsonNumber(value) ? std::string() : lf_needs("a number", value);
+}
+
+std::string lf_checkSeconds(const std::string& value) {
+    double seconds = 0.0;
+    return gf_parseSeconds(value, seconds) ? std::string() : lf_needs("a number of seconds", value);
+}
+
+std::string lf_checkPositiveSeconds(const std::string& value) {
+    double seconds = 0.0;
+    return gf_parseSeconds(value, seconds) && seconds > 0.0 ? std::string()
+                                                            : lf_needs("a number of seconds above 0", value);
+}
+
+std::optional<std::size_t> lf_datagramSize(const std::string& value) {
+    std::size_t bytes = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || bytes == 0 || bytes > maxDatagram)
+        return std::nullopt;
+    return bytes;
+}
+
+std::string lf_checkDatagramSize(const std::string& value) {
+    return lf_datagramSize(value) ? std::string()
+                                  : lf_needs("a datagram size 1.." + std::to_string(maxDatagram), value);
+}
+
+double lf_seconds(const std::string& value) {
+    double seconds = 0.0;
+    gf_parseSeconds(value, seconds);
+    return seconds;
+}
+
+// The texts of the options that are checked before they are converted.
+struct OptionTexts {
+    std::string qnhEvery, host, from, trafficPort, weatherPort, tcpPort, speed, oversize, oversizeAt, abortAfter,
+        duration;
+};
+
+using Check = std::string (*)(const std::string&);
+
+CLI::Option* lf_checked(CLI::App& app, const char* name, std::string& text, const char* type, Check check,
+                        const char* help) {
+    return app.add_option(name, text, help)->type_name(type)->check(check);
+}
+
+void lf_describe(CLI::App& app, FeedOptions& o, OptionTexts& t) {
+    app.description(
+        "Plays RealTraffic: replays traffic and weather datagrams over UDP and records the lines of\n"
+        "the program's TCP server.");
+    app.add_option("--traffic", o.trafficFile, "traffic file: \"<offset seconds> <traffic line>\" per line, # comments")
+        ->type_name("FILE");
+    app.add_option("--weather", o.weatherFile, "weather file: \"<offset seconds> <JSON datagram>\" per line")
+        ->type_name("FILE");
+    CLI::Option* qnh = lf_checked(app, "--qnh", o.qnhValue, "VALUE", lf_checkQnh,
+                                  "send {\"QNH\": VALUE} to the weather port at the start");
+    lf_checked(app, "--qnh-every", t.qnhEvery, "SECONDS", lf_checkPositiveSeconds,
+               "... and again every SECONDS until the replay ends")
+        ->needs(qnh);
+    lf_checked(app, "--host", t.host, "ADDRESS", lf_checkAddress,
+               "where the datagrams and the TCP connection go (127.0.0.1)");
+    lf_checked(app, "--traffic-port", t.trafficPort, "N", lf_checkPort,
+               "traffic port (49005, or $TARNWICK_PORT_TRAFFIC)");
+    lf_checked(app, "--weather-port", t.weatherPort, "N", lf_checkPort,
+               "weather port (49004, or $TARNWICK_PORT_WEATHER)");
+    lf_checked(app, "--from", t.from, "ADDRESS", lf_checkAddress,
+               "bind the sending socket to this address first (e.g. 127.0.0.2)");
+    lf_checked(app, "--speed", t.speed, "N", lf_checkPositiveSeconds, "replay N times faster than real time (1)");
+    app.add_flag("--repeat", o.repeat, "send every datagram twice in a row");
+    lf_checked(app, "--oversize", t.oversize, "BYTES", lf_checkDatagramSize,
+               "send one datagram of BYTES bytes to the traffic port ...");
+    lf_checked(app, "--oversize-at", t.oversizeAt, "SECS", lf_checkSeconds, "... at this replay offset (0)");
+    CLI::Option* record =
+        app.add_option("--record", o.recordFile,
+                       "connect to the TCP server, write each line it sends to FILE; replay once connected")
+            ->type_name("FILE");
+    lf_checked(app, "--tcp-port", t.tcpPort, "N", lf_checkPort, "the program's TCP server port (10747)");
+    lf_checked(app, "--abort-after", t.abortAfter, "SECS", lf_checkSeconds,
+               "reset the TCP connection SECS after connecting, then connect again")
+        ->needs(record);
+    lf_checked(app, "--duration", t.duration, "SECS", lf_checkPositiveSeconds,
+               "end the whole run after SECS (wall time)");
+    app.footer(
+        "Offsets and --qnh-every are replay seconds (divided by --speed); --abort-after and\n"
+        "--duration are wall seconds. Without --duration the run ends when everything is sent and,\n"
+        "with --record, the server has closed the connection. Traffic lines of fewer than 29 fields\n"
+        "are sent with a warning.\n"
+        "Exit code: 0 done, 1 bad lines in a file or failed sends, 2 bad options or no socket.");
+}
+
+// The checked texts into the options; only the options that were given change.
+void lf_convert(const OptionTexts& t, FeedOptions& o) {
+    if (!t.qnhEvery.empty()) o.qnhEvery = lf_seconds(t.qnhEvery);
+    if (!t.host.empty()) o.host = *net::gf_parseIPv4(t.host);
+    if (!t.from.empty()) o.fromAddress = *net::gf_parseIPv4(t.from);
+    if (!t.trafficPort.empty()) o.trafficPort = *net::gf_parsePort(t.trafficPort);
+    if (!t.weatherPort.empty()) o.weatherPort = *net::gf_parsePort(t.weatherPort);
+    if (!t.tcpPort.empty()) o.tcpPort = *net::gf_parsePort(t.tcpPort);
+    if (!t.speed.empty()) o.speed = lf_seconds(t.speed);
+    if (!t.oversize.empty()) o.oversizeBytes = *lf_datagramSize(t.oversize);
+    if (!t.oversizeAt.empty()) o.oversizeAt = lf_seconds(t.oversizeAt);
+    if (!t.abortAfter.empty()) o.abortAfter = lf_seconds(t.abortAfter);
+    if (!t.duration.empty()) o.duration = lf_seconds(t.duration);
 }
 
 }  // namespace
@@ -134,74 +181,33 @@ OptionsResult gf_parseFeedOptions(const std::vector<std::string>& arguments) {
     FeedOptions& o = result.options;
     o.trafficPort = net::gf_portWithOverride(net::trafficPortEnvVariable, net::defaultTrafficPort).port;
     o.weatherPort = net::gf_portWithOverride(net::weatherPortEnvVariable, net::defaultWeatherPort).port;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (argument.substr(0, 2) != "--") {
-            result.error = "unexpected argument \"" + arguments[i] + "\"";
-            return result;
-        }
-        argument.remove_prefix(2);
-        if (argument == "help") {
-            o.help = true;
-            continue;
-        }
-        if (argument == "repeat") {
-            o.repeat = true;
-            continue;
-        }
-        std::string_view name = argument;
-        std::string value;
-        if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-            name = argument.substr(0, equals);
-            value = std::string(argument.substr(equals + 1));
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            result.error = "--" + std::string(name) + " needs a value";
-            return result;
-        }
-        result.error = lf_takeValue(o, name, value);
-        if (!result.error.empty()) {
-            return result;
-        }
+    CLI::App app{"", "tarnwick-rtfeed"};
+    OptionTexts texts;
+    lf_describe(app, o, texts);
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+        return result;
+    } catch (const CLI::ParseError& error) {
+        result.error = error.what();
+        return result;
     }
-    if (o.abortAfter && o.recordFile.empty()) {
-        result.error = "--abort-after needs --record";
-    } else if (o.qnhEvery > 0.0 && o.qnhValue.empty()) {
-        result.error = "--qnh-every needs --qnh";
-    } else if (!o.help && o.trafficFile.empty() && o.weatherFile.empty() && o.qnhValue.empty() &&
-               o.oversizeBytes == 0 && o.recordFile.empty()) {
+    lf_convert(texts, o);
+    if (o.trafficFile.empty() && o.weatherFile.empty() && o.qnhValue.empty() && o.oversizeBytes == 0 &&
+        o.recordFile.empty())
         result.error = "nothing to do: give --traffic, --weather, --qnh, --oversize or --record";
-    }
     return result;
 }
 
 std::string gf_feedUsage() {
-    return R"(usage: tarnwick-rtfeed [options]
-Plays RealTraffic: replays traffic and weather datagrams over UDP and records the lines of
-the program's TCP server.
-  --traffic FILE       traffic file: "<offset seconds> <traffic line>" per line, # comments
-  --weather FILE       weather file: "<offset seconds> <JSON datagram>" per line
-  --qnh VALUE          send {"QNH": VALUE} to the weather port at the start
-  --qnh-every SECONDS  ... and again every SECONDS until the replay ends
-  --host ADDRESS       where the datagrams and the TCP connection go (127.0.0.1)
-  --traffic-port N     traffic port (49005, or $TARNWICK_PORT_TRAFFIC)
-  --weather-port N     weather port (49004, or $TARNWICK_PORT_WEATHER)
-  --from ADDRESS       bind the sending socket to this address first (e.g. 127.0.0.2)
-  --speed N            replay N times faster than real time (1)
-  --repeat             send every datagram twice in a row
-  --oversize BYTES     send one datagram of BYTES bytes to the traffic port ...
-  --oversize-at SECS   ... at this replay offset (0)
-  --record FILE        connect to the TCP server and write every line it sends to FILE;
-                       the replay starts once connected
-  --tcp-port N         the program's TCP server port (10747)
-  --abort-after SECS   reset the TCP connection SECS after connecting, then connect again
-  --duration SECS      end the whole run after SECS (wall time)
-Offsets and --qnh-every are replay seconds (divided by --speed); --abort-after and
---duration are wall seconds. Without --duration the run ends when everything is sent and,
-with --record, the server has closed the connection.
-Exit code: 0 done, 1 bad lines in a file or failed sends, 2 bad options or no socket.
-)";
+    FeedOptions options;
+    OptionTexts texts;
+    CLI::App app{"", "tarnwick-rtfeed"};
+    lf_describe(app, options, texts);
+    return app.help();
 }
 
 }  // namespace rtfeed

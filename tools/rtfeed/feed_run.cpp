@@ -57,6 +57,9 @@ bool lf_readFile(const std::string& path, FeedKind kind, std::vector<TimedLine>&
         for (const std::string& problem : file.problems) {
             report.line(path + " " + problem + " (left out)");
         }
+        for (const std::string& warning : file.warnings) {
+            report.line(path + " " + warning + " (sent all the same)");
+        }
         summary.fileProblems += static_cast<int>(file.problems.size());
         lines = std::move(file.lines);
         return true;

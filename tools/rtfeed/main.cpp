@@ -2,6 +2,7 @@
 #include "tools/rtfeed/feed_options.h"
 #include "tools/rtfeed/feed_run.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,5 +18,10 @@ int main(int argc, char** argv) {
         std::cerr << "tarnwick-rtfeed: " << parsed.error << "\n(--help lists the options)\n";
         return 2;
     }
-    return rtfeed::gf_runFeed(parsed.options, std::cerr).exitCode;
+    try {
+        return rtfeed::gf_runFeed(parsed.options, std::cerr).exitCode;
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick-rtfeed: " << error.what() << "\n";
+        return 2;
+    }
 }
