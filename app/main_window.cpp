@@ -125,6 +125,7 @@ bool gf_initInstance(std::string_view title) {
     const ui::WindowHandle window = ui::gf_createMainWindow(spec);
     if (window == nullptr) return false;
     ui::gf_showWindow(window);
+    ui::gf_updateWindow(window);
     return true;
 }
 

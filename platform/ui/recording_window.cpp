@@ -289,6 +289,8 @@ void RecordingWindow::showWindow(WindowHandle window) {
     if (window == mainWindow()) shown_ = true;
 }
 
+void RecordingWindow::updateWindow(WindowHandle) {}
+
 void RecordingWindow::setTopmost(WindowHandle window, bool topmost) {
     if (window == mainWindow()) topmost_ = topmost;
 }

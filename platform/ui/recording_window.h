@@ -121,6 +121,7 @@ public:
     WindowHandle createControl(WindowHandle parent, const ControlSpec& spec) override;
     WindowProc subclassControl(WindowHandle control, WindowProc proc) override;
     void showWindow(WindowHandle window) override;
+    void updateWindow(WindowHandle window) override;
     void setTopmost(WindowHandle window, bool topmost) override;
     std::optional<WindowPlacement> placement(WindowHandle window) override;
     Rect clientRect(WindowHandle window) override;

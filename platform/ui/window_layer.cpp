@@ -122,6 +122,10 @@ void gf_showWindow(WindowHandle window) {
     if (WindowLayer* layer = lf_layerFor(window)) layer->showWindow(window);
 }
 
+void gf_updateWindow(WindowHandle window) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->updateWindow(window);
+}
+
 void gf_setTopmost(WindowHandle window, bool topmost) {
     if (WindowLayer* layer = lf_layerFor(window)) layer->setTopmost(window, topmost);
 }

@@ -119,6 +119,8 @@ public:
     // procedure does not hand on to the previous one is consumed.
     virtual WindowProc subclassControl(WindowHandle control, WindowProc proc) = 0;
     virtual void showWindow(WindowHandle window) = 0;
+    // Paints what is invalid now and returns once it is on the screen.
+    virtual void updateWindow(WindowHandle window) = 0;
     virtual void setTopmost(WindowHandle window, bool topmost) = 0;
     virtual std::optional<WindowPlacement> placement(WindowHandle window) = 0;
     // Client-area size; 0 by 0 while the window does not exist.
@@ -178,6 +180,7 @@ WindowHandle gf_createMainWindow(const WindowSpec& spec);
 WindowHandle gf_createControl(WindowHandle parent, const ControlSpec& spec);
 WindowProc gf_subclassControl(WindowHandle control, WindowProc proc);
 void gf_showWindow(WindowHandle window);
+void gf_updateWindow(WindowHandle window);
 void gf_setTopmost(WindowHandle window, bool topmost);
 std::optional<WindowPlacement> gf_windowPlacement(WindowHandle window);
 Rect gf_clientRect(WindowHandle window);

@@ -4,6 +4,7 @@
 
 #include "foundation/setting_controls.h"
 #include "foundation/shell_state/run_flags.h"
+#include "foundation/shell_state/window_display.h"
 #include "support/case_name.h"
 #include "window_fixture.h"
 
@@ -127,6 +128,48 @@ TEST_F(ControlsTest, TextOfAMissingControlIsEmptyAndLogged) {
     EXPECT_EQ(gf_getTextFromId(BLOCK_CALLSIGN.controlId), "D\u00e9j\u00e0");
     EXPECT_EQ(gf_getTextFromId(4711), "");
     EXPECT_THAT(logLines(), Contains("GetDlgItem failed for ID 4711"));
+}
+
+TEST_F(ControlsTest, AParkingCalculationLocksItsControlsUntilItEnds) {
+    for (const ParameterControl* c : {static_cast<const ParameterControl*>(&flushStaticButton),
+                                      static_cast<const ParameterControl*>(&nowButton),
+                                      static_cast<const ParameterControl*>(&rereadButton)})
+        ui::gf_enableControl(c->window, true);
+    mainWindow.minutesToStaticRefresh.store(3);
+    gf_disableParkingControls();
+    EXPECT_TRUE(calculatingParking.load());
+    for (const ParameterControl* c :
+         {static_cast<const ParameterControl*>(&parking_percentage), static_cast<const ParameterControl*>(&MAX_FIT_FL),
+          static_cast<const ParameterControl*>(&MAX_PARK_SEL), static_cast<const ParameterControl*>(&MAX_LIVE_SEL),
+          static_cast<const ParameterControl*>(&WEEK), static_cast<const ParameterControl*>(&PARK_SOFT),
+          static_cast<const ParameterControl*>(&flushStaticButton), static_cast<const ParameterControl*>(&nowButton),
+          static_cast<const ParameterControl*>(&rereadButton)})
+        EXPECT_FALSE(enabled(*c)) << c->controlId;
+    INITIAL_LOAD_ONLY.value = true;
+    gf_enableParkingControls();
+    EXPECT_FALSE(calculatingParking.load());
+    EXPECT_EQ(mainWindow.minutesToStaticRefresh.load(), 20);
+    EXPECT_TRUE(enabled(MAX_LIVE_SEL));
+    EXPECT_TRUE(enabled(rereadButton));
+    EXPECT_FALSE(enabled(nowButton));  // stays off while initial load only is on
+}
+
+TEST_F(ControlsTest, TheRangeIsKeptWithinItsChoices) {
+    gf_setRange(1);
+    EXPECT_EQ(RANGE.value.load(), 2);
+    gf_setRange(120);
+    EXPECT_EQ(RANGE.value.load(), 100);
+    EXPECT_EQ(window_.state(RANGE.controlId)->selection, 19);
+    gf_setRange(7);  // between two choices: kept, the selection stays
+    EXPECT_EQ(RANGE.value.load(), 7);
+    EXPECT_EQ(window_.state(RANGE.controlId)->selection, 19);
+}
+
+TEST(MaxFitHours, HalfHourIndexesMapToTheHoursOfTheChoices) {
+    const std::vector<std::pair<std::int32_t, float>> cases{
+        {-3, 0.5f}, {0, 0.5f},   {1, 1.0f},   {9, 5.0f},   {10, 6.0f},  {11, 6.0f},  {20, 11.0f}, {21, 11.0f},
+        {22, 12.0f}, {25, 12.0f}, {26, 15.0f}, {31, 15.0f}, {32, 18.0f}, {38, 21.0f}, {44, 24.0f}, {47, 24.0f}};
+    for (const auto& [index, hours] : cases) EXPECT_FLOAT_EQ(gf_maxFit2Hours(index), hours) << index;
 }
 
 }  // namespace

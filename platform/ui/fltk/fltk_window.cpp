@@ -194,6 +194,14 @@ void FltkLayer::showWindow(WindowHandle window) {
     if (wantAbove_) lf_sendAboveState(*main_->widget, true);
 }
 
+void FltkLayer::updateWindow(WindowHandle window) {
+    if (!main_ || window != mainHandle()) return;
+    runOnWindowThread([] {
+        Fl::flush();
+        XSync(fl_display, False);
+    });
+}
+
 void FltkLayer::setTopmost(WindowHandle window, bool topmost) {
     if (!main_ || window != mainHandle()) return;
     runOnWindowThread([&] {
