@@ -1,6 +1,7 @@
 // The controls band's labels and their colour rules.
 #include "app/control_labels.h"
 
+#include "airportparking/park_file_state.h"
 #include "app/resources.h"
 #include "app/window_colours.h"
 #include "app/window_paint.h"
@@ -123,7 +124,7 @@ const std::vector<Label>& lf_labels() {
 // "(no next ... )" or "(next in {} min)" once the park airport's file has been read and no
 // calculation runs.
 void lf_paintNextRefresh(ui::PaintCanvas& canvas) {
-    if (!mainWindow.parkingFileRead.load() || calculatingParking.load()) return;
+    if (!ParkFileRead.load() || calculatingParking.load()) return;
     const int row = settings::AIRP_RANGE.row;
     if (INITIAL_LOAD_ONLY.value.load()) {
         gf_drawText(canvas, 5, row, "(no next ... )", colours::black);

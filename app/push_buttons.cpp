@@ -1,6 +1,7 @@
 // What each push button does.
 #include "app/push_buttons.h"
 
+#include "airportparking/park_file_state.h"
 #include "app/edit_fields.h"
 #include "app/main_loop.h"
 #include "app/static_refresh.h"
@@ -58,7 +59,7 @@ void lf_openTbloFolder() {
 }
 
 void lf_now() {
-    if (!mainWindow.parkingFileRead.load()) return;
+    if (!ParkFileRead.load()) return;
     if (INITIAL_LOAD_ONLY.value.load()) {
         gf_clearNotice();
         return;

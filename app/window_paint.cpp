@@ -1,6 +1,7 @@
 // Painting the title, status, statistics and message-line bands.
 #include "app/window_paint.h"
 
+#include "airportparking/park_file_state.h"
 #include "app/control_labels.h"
 #include "app/resources.h"
 #include "app/window_colours.h"
@@ -126,13 +127,13 @@ std::string_view lf_searchMark(bool soft, bool week) {
 void lf_paintStatistics(ui::PaintCanvas& canvas, const Shown& s) {
     const StatusTexts& t = s.texts;
     if (t.parkAirport.empty()) return;
-    const bool fileRead = mainWindow.parkingFileRead.load();
+    const bool fileRead = ParkFileRead.load();
     gf_drawText(canvas, 5, 399, t.parkAirport, fileRead ? colours::limeGreen : colours::yellow);
     if (!fileRead) return;
     const ui::Colour lime = colours::limeGreen;
     gf_drawText(canvas, 90, 399,
                 fmt::format(" {}, {}{}, wk={}", t.parkingFile, t.parkingFileStatus,
-                            mainWindow.parkingFileHandMade.load() ? " (h)" : "", mainWindow.parkingFileWeek.load()),
+                            mainWindow.parkingFileHandMade.load() ? " (h)" : "", RtTrafficWeek.load()),
                 lime);
     const bool weekUsed = mainWindow.weekEntriesUsed.load();
     gf_drawText(canvas, 370, 399, lf_searchMark(mainWindow.softEntriesUsed.load(), weekUsed), lime);

@@ -2,6 +2,7 @@
 // statistics and a notice), as the window thread does it: the paint into the window's buffer,
 // the controls drawn over it and the copy to the screen, finished on the X server. Held against
 // one frame at 60 Hz. Without $DISPLAY a private Xvfb is started.
+#include "airportparking/park_file_state.h"
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/resources.h"
@@ -59,9 +60,9 @@ void lf_fillEveryBand() {
     w.minutesToStaticRefresh.store(7);
     w.parkedLiveAverageFit.store(1.5f);
     w.staticAverageFit.store(2.25f);
-    w.parkingFileRead.store(true);
+    ParkFileRead.store(true);
     w.parkingFileHandMade.store(true);
-    w.parkingFileWeek.store(14);
+    RtTrafficWeek.store(14);
     w.softEntriesUsed.store(true);
     w.reservedStandFound.store(true);
     gf_setStatusText(&StatusTexts::simulator, "Prepar3D v5 (5.4.9.28482), user stand D7");
@@ -100,9 +101,8 @@ std::optional<platform::ChildProcess> lf_ensureDisplay(const fs::path& dir) {
     const fs::path number = dir / "display";
     platform::ProcessOptions options;
     options.outputFiles = {{3, number.string()}, {2, (dir / "xvfb.txt").string()}};
-    auto xvfb = platform::gf_startProcess("/usr/bin/Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24",
-                                                             "-nolisten", "tcp"},
-                                          options);
+    auto xvfb = platform::gf_startProcess(
+        "/usr/bin/Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::string text;
     while (xvfb && Clock::now() < deadline) {

@@ -37,7 +37,7 @@ void gf_resetWindowDisplay() {
     for (auto* count :
          {&w.liveryCount, &w.orbxFileCount, &w.thirdPartyFileCount, &w.zippedAirportCount, &w.liveCount,
           &w.parkedLiveCount, &w.staticCount, &w.standCount, &w.wantedParked, &w.wantedParkedPercentage,
-          &w.learnedUpdates, &w.candidatesPlanned, &w.parkingFileWeek})
+          &w.learnedUpdates, &w.candidatesPlanned})
         count->store(0);
     w.minutesToStaticRefresh.store(20);
     w.parkedLiveAverageFit.store(-1.0f);

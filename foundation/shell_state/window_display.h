@@ -68,7 +68,6 @@ struct MainWindow {
     std::atomic<std::int32_t> minutesToStaticRefresh{20};
     std::atomic<float> parkedLiveAverageFit{-1.0f};
     std::atomic<float> staticAverageFit{-1.0f};
-    std::atomic<std::int32_t> parkingFileWeek{0};  // the park airport's file: its traffic week
     std::atomic<bool> parkingFileRead{false};
     std::atomic<bool> parkingFileHandMade{false};
     std::atomic<bool> reservedStandFound{false};

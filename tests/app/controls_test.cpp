@@ -131,9 +131,9 @@ TEST_F(ControlsTest, TextOfAMissingControlIsEmptyAndLogged) {
 }
 
 TEST_F(ControlsTest, AParkingCalculationLocksItsControlsUntilItEnds) {
-    for (const ParameterControl* c : {static_cast<const ParameterControl*>(&flushStaticButton),
-                                      static_cast<const ParameterControl*>(&nowButton),
-                                      static_cast<const ParameterControl*>(&rereadButton)})
+    for (const ParameterControl* c :
+         {static_cast<const ParameterControl*>(&flushStaticButton), static_cast<const ParameterControl*>(&nowButton),
+          static_cast<const ParameterControl*>(&rereadButton)})
         ui::gf_enableControl(c->window, true);
     mainWindow.minutesToStaticRefresh.store(3);
     gf_disableParkingControls();
@@ -167,7 +167,7 @@ TEST_F(ControlsTest, TheRangeIsKeptWithinItsChoices) {
 
 TEST(MaxFitHours, HalfHourIndexesMapToTheHoursOfTheChoices) {
     const std::vector<std::pair<std::int32_t, float>> cases{
-        {-3, 0.5f}, {0, 0.5f},   {1, 1.0f},   {9, 5.0f},   {10, 6.0f},  {11, 6.0f},  {20, 11.0f}, {21, 11.0f},
+        {-3, 0.5f},  {0, 0.5f},   {1, 1.0f},   {9, 5.0f},   {10, 6.0f},  {11, 6.0f},  {20, 11.0f}, {21, 11.0f},
         {22, 12.0f}, {25, 12.0f}, {26, 15.0f}, {31, 15.0f}, {32, 18.0f}, {38, 21.0f}, {44, 24.0f}, {47, 24.0f}};
     for (const auto& [index, hours] : cases) EXPECT_FLOAT_EQ(gf_maxFit2Hours(index), hours) << index;
 }

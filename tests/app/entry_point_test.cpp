@@ -27,15 +27,14 @@ TEST_P(ProductionSwitch, TheLastOneDecides) {
     EXPECT_EQ(gf_productionSwitch(GetParam().arguments), GetParam().production);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EntryPointTest, ProductionSwitch,
-    ::testing::Values(SwitchCase{"none", {}, std::nullopt},
-                      SwitchCase{"others are ignored", {"--verbose", "production"}, std::nullopt},
-                      SwitchCase{"case is ignored", {"/PRODUCTION"}, true},
-                      SwitchCase{"on then off", {"--production", "--no-production"}, false},
-                      SwitchCase{"off then on", {"--no-production", "--production"}, true},
-                      SwitchCase{"slash off", {"/No-Production"}, false}),
-    testing_support::CaseNameOf{});
+INSTANTIATE_TEST_SUITE_P(EntryPointTest, ProductionSwitch,
+                         ::testing::Values(SwitchCase{"none", {}, std::nullopt},
+                                           SwitchCase{"others are ignored", {"--verbose", "production"}, std::nullopt},
+                                           SwitchCase{"case is ignored", {"/PRODUCTION"}, true},
+                                           SwitchCase{"on then off", {"--production", "--no-production"}, false},
+                                           SwitchCase{"off then on", {"--no-production", "--production"}, true},
+                                           SwitchCase{"slash off", {"/No-Production"}, false}),
+                         testing_support::CaseNameOf{});
 
 class EntryPointTest : public AppTest {
 protected:

@@ -2,6 +2,7 @@
 // concerned, and sets the buttons that follow from it.
 #include "app/push_buttons.h"
 
+#include "airportparking/park_file_state.h"
 #include "foundation/shell_state/window_display.h"
 #include "foundation/shell_state/worker_requests.h"
 #include "platform/shell/recording_message_boxes.h"
@@ -88,24 +89,24 @@ TEST_F(PushButtonsTest, NowDoesNothingBeforeTheParkAirportsFileIsRead) {
 }
 
 TEST_F(PushButtonsTest, NowAnnouncesTheRefreshAndRestartsItsMinutes) {
-    mainWindow.parkingFileRead.store(true);
+    ParkFileRead.store(true);
     mainWindow.minutesToStaticRefresh.store(7);
     click(nowButton);
     EXPECT_TRUE(staticRefreshRequest.load());
     EXPECT_EQ(notice(), "Tarnwick_P3D will update static parking in 15 seconds ...");
     EXPECT_EQ(mainWindow.minutesToStaticRefresh.load(), 20);
     EXPECT_FALSE(enabled(flushStaticButton));  // the parking controls wait for the refresh
-    mainWindow.parkingFileRead.store(false);
+    ParkFileRead.store(false);
 }
 
 TEST_F(PushButtonsTest, NowWithInitialLoadOnlyOnlyClearsTheNotice) {
-    mainWindow.parkingFileRead.store(true);
+    ParkFileRead.store(true);
     INITIAL_LOAD_ONLY.value = true;
     gf_showNotice("an older notice");
     click(nowButton);
     EXPECT_FALSE(staticRefreshRequest.load());
     EXPECT_EQ(notice(), "");
-    mainWindow.parkingFileRead.store(false);
+    ParkFileRead.store(false);
 }
 
 }  // namespace

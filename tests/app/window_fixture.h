@@ -3,6 +3,7 @@
 // "parameters.xml" holds.
 #pragma once
 
+#include "airportparking/park_file_state.h"
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/resources.h"
@@ -32,10 +33,14 @@ inline std::optional<std::string> storedValue(const std::string& key) {
 class WindowTest : public AppTest {
 protected:
     WindowTest() {
+        gf_resetParkFileState();
         createWindow();
         gf_initControlStates();
     }
-    ~WindowTest() override { gf_forgetControlHandles(); }
+    ~WindowTest() override {
+        gf_forgetControlHandles();
+        gf_resetParkFileState();
+    }
 
     void createWindow() { ASSERT_TRUE(gf_initInstance(productTitle)); }
 

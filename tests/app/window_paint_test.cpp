@@ -2,6 +2,7 @@
 // the texts at their places in their colours, the labels' colour rules and the message line.
 #include "app/window_paint.h"
 
+#include "airportparking/park_file_state.h"
 #include "foundation/shell_state/run_flags.h"
 #include "foundation/shell_state/window_display.h"
 #include "platform/ui/recording_canvas.h"
@@ -217,19 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"no next refresh before the parking file is read", [] {}, 5, 343, std::nullopt},
         LabelCase{"the next refresh",
                   [] {
-                      mainWindow.parkingFileRead.store(true);
+                      ParkFileRead.store(true);
                       mainWindow.minutesToStaticRefresh.store(7);
                   },
                   5, 343, std::pair(std::wstring(L"(next in 7 min)"), black)},
         LabelCase{"no next refresh with initial load only",
                   [] {
-                      mainWindow.parkingFileRead.store(true);
+                      ParkFileRead.store(true);
                       INITIAL_LOAD_ONLY.value = true;
                   },
                   5, 343, std::pair(std::wstring(L"(no next ... )"), black)},
         LabelCase{"no minutes while twenty are left",
                   [] {
-                      mainWindow.parkingFileRead.store(true);
+                      ParkFileRead.store(true);
                       mainWindow.minutesToStaticRefresh.store(20);
                   },
                   5, 343, std::nullopt}),
@@ -249,9 +250,9 @@ TEST_F(WindowPaintTest, TheStatisticsShowTheParkAirportAndItsParking) {
     gf_setStatusText(&StatusTexts::qualityFactor, "0.87");
     gf_setStatusText(&StatusTexts::reservedStand, "D7");
     MainWindow& w = mainWindow;
-    w.parkingFileRead.store(true);
+    ParkFileRead.store(true);
     w.parkingFileHandMade.store(true);
-    w.parkingFileWeek.store(14);
+    RtTrafficWeek.store(14);
     w.softEntriesUsed.store(true);
     w.learnedUpdates.store(42);
     w.standCount.store(222);
