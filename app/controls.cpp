@@ -65,8 +65,6 @@ void lf_combo(ui::WindowHandle parent, ParameterControl& setting, int x, int wid
                                                       listHeight}));
 }
 
-void lf_enable(const ParameterControl& control, bool enabled) { ui::gf_enableControl(control.window, enabled); }
-
 void lf_fillMaxFit() {
     const FloatComboParameter& setting = MAX_FIT_FL;
     if (setting.window == nullptr) return;
@@ -75,7 +73,7 @@ void lf_fillMaxFit() {
         ui::gf_comboAdd(setting.window, utf8_to_wide(fmt::format("{:.1f}", hours)));
     gf_showChoice(setting);
     gf_selectMaxFit();
-    lf_enable(setting, false);
+    gf_enableControlOf(setting, false);
 }
 
 }  // namespace
@@ -126,60 +124,61 @@ void gf_createControls(ui::WindowHandle window) {
 void gf_initControlStates() {
     for (const BoolCheckParameter* box :
          {&ALWAYS_ON_TOP, &NAV_LIGHTS_WHILE_PARKED, &GUID_CHANGES, &SCAN_LIVERIES, &LIG_PRIORITIZE, &SCAN_AIRPORTS})
-        lf_enable(*box, true);
-    lf_enable(tbloZipButton, false);
+        gf_enableControlOf(*box, true);
+    gf_enableControlOf(tbloZipButton, false);
 
-    lf_enable(MATCHING_DEPTH, true);
+    gf_enableControlOf(MATCHING_DEPTH, true);
     MATCHING_DEPTH.fillCombo();
-    for (const BoolCheckParameter* box : {&LIGHT_AIRCRAFT, &HELICOPTERS, &HIGH_PERF_AIRCRAFT}) lf_enable(*box, true);
+    for (const BoolCheckParameter* box : {&LIGHT_AIRCRAFT, &HELICOPTERS, &HIGH_PERF_AIRCRAFT})
+        gf_enableControlOf(*box, true);
 
     const bool autoRange = AUTO_RANGE.value.load();
-    lf_enable(RANGE, !autoRange);
+    gf_enableControlOf(RANGE, !autoRange);
     RANGE.fillCombo();
-    lf_enable(AUTO_RANGE, true);
-    lf_enable(AR_ABOVE_HEIGHT, autoRange);
+    gf_enableControlOf(AUTO_RANGE, true);
+    gf_enableControlOf(AR_ABOVE_HEIGHT, autoRange);
     AR_ABOVE_HEIGHT.fillCombo();
 
     for (const BoolCheckParameter* box :
          {&AIRBORNE_ONLY, &COLLISION_USER_GND, &COLLISION_USER_AIR, &COLLISION_LIVE_PARKED_GND})
-        lf_enable(*box, true);
+        gf_enableControlOf(*box, true);
 
-    lf_enable(blockButton, false);
-    lf_enable(BLOCK_CALLSIGN, true);
-    lf_enable(unblockButton, !BLOCK_CALLSIGN.value.load().empty());
+    gf_enableControlOf(blockButton, false);
+    gf_enableControlOf(BLOCK_CALLSIGN, true);
+    gf_enableControlOf(unblockButton, !BLOCK_CALLSIGN.value.load().empty());
 
-    lf_enable(nowButton, false);
+    gf_enableControlOf(nowButton, false);
     nowButtonEnabled.store(true);
 
     for (const IntComboParameter* combo : {&MAX_PARK_SEL, &MAX_LIVE_SEL}) {
-        lf_enable(*combo, true);
+        gf_enableControlOf(*combo, true);
         combo->fillCombo();
     }
 
-    lf_enable(STRAIGHT_PBS_ONLY, true);
-    lf_enable(callsignToObjectIdButton, false);
-    lf_enable(CALLSIGN_2_OBJECTID, false);
+    gf_enableControlOf(STRAIGHT_PBS_ONLY, true);
+    gf_enableControlOf(callsignToObjectIdButton, false);
+    gf_enableControlOf(CALLSIGN_2_OBJECTID, false);
 
     metaSimNumber.store(3);
 
-    lf_enable(DESTINATION, false);
+    gf_enableControlOf(DESTINATION, false);
     for (const IntComboParameter* combo : {&AIRP_RANGE, &AIRP_HEIGHT}) {
-        lf_enable(*combo, true);
+        gf_enableControlOf(*combo, true);
         combo->fillCombo();
     }
-    lf_enable(rereadButton, false);
+    gf_enableControlOf(rereadButton, false);
 
     parking_percentage.fillCombo();
-    lf_enable(parking_percentage, false);
+    gf_enableControlOf(parking_percentage, false);
     parking_percentage.value = 30;
     gf_showChoice(parking_percentage);
 
     lf_fillMaxFit();
 
-    lf_enable(WEEK, true);
-    lf_enable(PARK_SOFT, true);
-    lf_enable(flushStaticButton, false);
-    lf_enable(INITIAL_LOAD_ONLY, true);
+    gf_enableControlOf(WEEK, true);
+    gf_enableControlOf(PARK_SOFT, true);
+    gf_enableControlOf(flushStaticButton, false);
+    gf_enableControlOf(INITIAL_LOAD_ONLY, true);
 }
 
 void gf_forgetControlHandles() {

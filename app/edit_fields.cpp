@@ -48,8 +48,6 @@ bool lf_isCode(std::string_view text) {
 
 void lf_notice(const std::string& text) { gf_showNotice(text, true); }
 
-void lf_enable(const ParameterControl& control, bool enabled) { ui::gf_enableControl(control.window, enabled); }
-
 const Airport* lf_findAirport(const std::string& icao) {
     const FixedCode<4> code(icao);
     const std::vector<Airport>& airports = gf_airportTable().airports;
@@ -147,7 +145,7 @@ void gf_enterBlockCallsign() {
     if (callsign == settings::CALLSIGN_2_OBJECTID.value.load()) gf_clearCallsignList();
     BLOCK_CALLSIGN.setAndSave(callsign);
     BLOCK_CALLSIGN.refresh();
-    lf_enable(settings::unblockButton, true);
+    gf_enableControlOf(settings::unblockButton, true);
     blockedCallsignChanged.store(true);
 }
 
@@ -156,7 +154,7 @@ void gf_unblockCallsign() {
     if (old.empty()) return;
     BLOCK_CALLSIGN.setAndSave("");
     BLOCK_CALLSIGN.refresh();
-    lf_enable(settings::unblockButton, false);
+    gf_enableControlOf(settings::unblockButton, false);
     lf_notice(fmt::format("no more blocking of live aircraft '{}'", old));
     blockedCallsignChanged.store(true);
 }
@@ -164,7 +162,7 @@ void gf_unblockCallsign() {
 void gf_blockSelectedCallsign(const std::string& callsign) {
     BLOCK_CALLSIGN.setAndSave(callsign);
     BLOCK_CALLSIGN.refresh();
-    lf_enable(settings::unblockButton, true);
+    gf_enableControlOf(settings::unblockButton, true);
     blockedCallsignChanged.store(true);
 }
 
@@ -173,7 +171,7 @@ void gf_enterDestination() {
     const std::string typed = gf_getTextFromId(DESTINATION.controlId);
     if (typed.empty()) {
         DESTINATION.value = std::string();
-        lf_enable(settings::rereadButton, true);
+        gf_enableControlOf(settings::rereadButton, true);
         lf_notice("destination set to empty");
     } else if (lf_characters(typed) == 4) {
         const std::string code = lf_upper(typed);
@@ -197,5 +195,5 @@ void gf_setDestination(const std::string& icao, double lat, double lon) {
     DESTINATION.refresh();
     lf_notice(fmt::format("New destination: {}", icao));
     gf_requestDestinationFirst(DestinationRequest{icao, lat, lon});
-    lf_enable(settings::rereadButton, false);
+    gf_enableControlOf(settings::rereadButton, false);
 }

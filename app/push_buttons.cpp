@@ -7,6 +7,7 @@
 #include "app/static_refresh.h"
 #include "foundation/explorer.h"
 #include "foundation/folders.h"
+#include "foundation/setting_controls.h"
 #include "foundation/settings_buttons.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/shell_state/message_line.h"
@@ -20,37 +21,35 @@ namespace {
 
 using namespace settings;
 
-void lf_enable(const ParameterControl& control, bool enabled) { ui::gf_enableControl(control.window, enabled); }
-
 void lf_unblock() {
     if (!BLOCK_CALLSIGN.value.load().empty())
         gf_unblockCallsign();
     else
         gf_showNotice("Nothing to block or unblock...");
-    lf_enable(blockButton, !CALLSIGN_2_OBJECTID.value.load().empty());
+    gf_enableControlOf(blockButton, !CALLSIGN_2_OBJECTID.value.load().empty());
 }
 
 void lf_listCallsigns() {
     callsignListRequest.store(true);
-    lf_enable(blockButton, false);
+    gf_enableControlOf(blockButton, false);
 }
 
 void lf_block() {
     gf_blockSelectedCallsign(CALLSIGN_2_OBJECTID.value.load());
     gf_clearCallsignList();
-    lf_enable(blockButton, false);
+    gf_enableControlOf(blockButton, false);
 }
 
 void lf_reread() {
     rereadRequest.store(true);
-    lf_enable(rereadButton, false);
-    lf_enable(DESTINATION, false);
+    gf_enableControlOf(rereadButton, false);
+    gf_enableControlOf(DESTINATION, false);
 }
 
 void lf_flushStatic() {
     gf_showNotice("All static parked aircraft will be removed ...");
     flushStaticRequest.store(true);
-    lf_enable(flushStaticButton, false);
+    gf_enableControlOf(flushStaticButton, false);
 }
 
 void lf_openTbloFolder() {

@@ -39,20 +39,18 @@ void lf_showText(std::uint16_t controlId, const std::string& text) {
     gf_repaintControlsBand();
 }
 
-void lf_enable(const ParameterControl& control, bool enabled) { ui::gf_enableControl(control.window, enabled); }
-
 // The controls a static-parking calculation locks; "Now" is left alone while INITIAL_LOAD_ONLY
 // is on, since it stays disabled then anyway.
 void lf_enableParkingControls(bool enabled) {
-    lf_enable(settings::parking_percentage, enabled);
-    lf_enable(settings::MAX_FIT_FL, enabled);
-    lf_enable(settings::MAX_PARK_SEL, enabled);
-    lf_enable(settings::MAX_LIVE_SEL, enabled);
-    lf_enable(settings::WEEK, enabled);
-    lf_enable(settings::PARK_SOFT, enabled);
-    lf_enable(settings::flushStaticButton, enabled);
-    if (!settings::INITIAL_LOAD_ONLY.value.load()) lf_enable(settings::nowButton, enabled);
-    lf_enable(settings::rereadButton, enabled);
+    gf_enableControlOf(settings::parking_percentage, enabled);
+    gf_enableControlOf(settings::MAX_FIT_FL, enabled);
+    gf_enableControlOf(settings::MAX_PARK_SEL, enabled);
+    gf_enableControlOf(settings::MAX_LIVE_SEL, enabled);
+    gf_enableControlOf(settings::WEEK, enabled);
+    gf_enableControlOf(settings::PARK_SOFT, enabled);
+    gf_enableControlOf(settings::flushStaticButton, enabled);
+    if (!settings::INITIAL_LOAD_ONLY.value.load()) gf_enableControlOf(settings::nowButton, enabled);
+    gf_enableControlOf(settings::rereadButton, enabled);
 }
 
 }  // namespace
@@ -98,6 +96,10 @@ void gf_refreshIntControl(const IntComboParameter& setting) {
 }
 
 void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(setting.controlId, setting.value.load()); }
+
+void gf_enableControlOf(const ParameterControl& control, bool enabled) {
+    ui::gf_enableControl(control.window, enabled);
+}
 
 void gf_disableParkingControls() {
     calculatingParking.store(true);

@@ -34,6 +34,9 @@ void gf_selectMaxFit();
 void gf_refreshIntControl(const IntComboParameter& setting);
 void gf_refreshEditControl(const StringEditParameter& setting);
 
+// Enables or disables the setting's or button's control, once it exists.
+void gf_enableControlOf(const ParameterControl& control, bool enabled);
+
 // Whether "Now" may be enabled: set by the controls' states of a run and by both parking-control
 // operations, read when INITIAL_LOAD_ONLY is switched off.
 inline std::atomic<bool> nowButtonEnabled{false};
