@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -80,27 +81,43 @@ protected:
 
     void TearDown() override {
         for (platform::ChildProcess& child : programs_) platform::gf_stopProcess(child, 10000);
+        // What the processes said, for a failure's reader.
+        if (HasFailure()) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder_ / "out")) {
+                if (entry.path().extension() == ".err" || entry.path().filename() == "xvfb.txt")
+                    std::cerr << "--- " << entry.path().filename().string() << ":\n"
+                              << testing_support::readFile(entry.path()) << "\n";
+            }
+        }
         if (display_) platform::gf_stopProcess(*display_, 5000);
     }
 
-    // A display of its own: Xvfb picks a free number and writes it to the file.
+    // A display of its own: Xvfb picks a free number and writes it to the file. The display counts
+    // once a client can talk to it; one that cannot be reached is given up for another.
     void startDisplay() {
-        const std::filesystem::path number = folder_ / "out" / "display";
-        platform::ProcessOptions options;
-        options.outputFiles = {{3, number.string()}, {2, (folder_ / "out" / "xvfb.txt").string()}};
-        display_ = platform::gf_startProcess(
-            xvfb_, {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
-        ASSERT_TRUE(display_);
-        ASSERT_TRUE(testing_support::waitUntil(
-            [&] {
-                const std::string text = testing_support::readFile(number);
-                return !text.empty() && text.back() == '\n';
-            },
-            std::chrono::seconds(20)))
-            << "Xvfb gave no display";
-        std::string text = testing_support::readFile(number);
-        text.pop_back();
-        displayName_ = ":" + text;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (display_) platform::gf_stopProcess(*display_, 5000);
+            const std::filesystem::path number = folder_ / "out" / ("display" + std::to_string(attempt));
+            platform::ProcessOptions options;
+            options.outputFiles = {{3, number.string()}, {2, (folder_ / "out" / "xvfb.txt").string()}};
+            display_ = platform::gf_startProcess(
+                xvfb_, {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
+            ASSERT_TRUE(display_);
+            if (!testing_support::waitUntil(
+                    [&] {
+                        const std::string text = testing_support::readFile(number);
+                        return !text.empty() && text.back() == '\n';
+                    },
+                    std::chrono::seconds(20)))
+                continue;
+            std::string text = testing_support::readFile(number);
+            text.pop_back();
+            displayName_ = ":" + text;
+            if (testing_support::waitUntil([&] { return runTool(xdotool_, {"getdisplaygeometry"}).has_value(); },
+                                           std::chrono::seconds(10)))
+                return;
+        }
+        FAIL() << "no X display could be started";
     }
 
     std::filesystem::path programFolder() const { return folder_ / "prog"; }
