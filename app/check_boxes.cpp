@@ -1,7 +1,7 @@
 // What each check box does after its switch has changed.
 #include "app/check_boxes.h"
 
-#include "app/main_loop.h"
+#include "app/auto_range.h"
 #include "app/resources.h"
 #include "foundation/setting_controls.h"
 #include "foundation/settings_buttons.h"

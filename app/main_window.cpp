@@ -26,7 +26,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -36,24 +35,19 @@ using settings::MAIN_WINDOW_Y;
 // At least this much of the window stays inside the work area in each direction.
 constexpr int keptInside = 48;
 
-// The StartupWorker slot: each run's worker is placed here and detached at once.
-std::jthread startupWorkerSlot;
-
 void lf_store(IntParameter<std::int32_t>& setting, std::int32_t value) {
     setting.value = gf_clamp(setting, value);
     setting.save();
 }
 
 void lf_readWindowPosition() {
+    // A damaged file goes aside first; the position then stays at its defaults.
+    gf_setAsideDamagedParameterFile();
     const std::filesystem::path path = gf_parametersPath();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_file(path.c_str());
-    if (!result) {
-        gf_setAsideDamagedParameterFile(path, result.description());
-        return;
-    }
+    if (!document.load_file(path.c_str())) return;
     for (IntParameter<std::int32_t>* setting : {&MAIN_WINDOW_X, &MAIN_WINDOW_Y}) {
         const std::optional<std::int32_t> stored = gf_findIntParameter(document, setting->name);
         setting->value = stored ? gf_clamp(*setting, *stored) : setting->defaultValue;
@@ -67,15 +61,6 @@ int lf_keepInside(int from, int size, int low, int high) {
     if (size > high - low) from = low;
     if (from + size < low + keptInside) from = low + keptInside - size;
     return std::min(from, high - keptInside);
-}
-
-void lf_startRun() {
-    if (startupWorkerSlot.joinable()) {
-        startupWorkerSlot.request_stop();
-        startupWorkerSlot.join();
-    }
-    startupWorkerSlot = std::jthread([] { gf_startUpTRWK(); });
-    startupWorkerSlot.detach();
 }
 
 void lf_endProgram(ui::WindowHandle window) {
@@ -174,7 +159,7 @@ std::intptr_t gf_wndProc(ui::WindowHandle window, ui::MessageId message, std::ui
         case ui::WM_CTLCOLORSTATIC:
             return lf_controlColours(wParam);
         case WM_APP_START_RUN:
-            lf_startRun();
+            gf_startRun();
             return 0;
         case WM_APP_END_PROGRAM:
             lf_endProgram(window);

@@ -3,7 +3,7 @@
 
 #include "airportparking/park_file_state.h"
 #include "app/edit_fields.h"
-#include "app/main_loop.h"
+#include "app/main_loop_state.h"
 #include "app/static_refresh.h"
 #include "foundation/explorer.h"
 #include "foundation/folders.h"

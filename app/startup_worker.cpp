@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -68,7 +69,19 @@ void lf_run(const WaitClock& clock) {
     while (!lf_stopping()) gf_sleepFor(clock, 100ms);
 }
 
+// The StartupWorker slot: each run's worker is placed here and detached at once.
+std::jthread startupWorkerSlot;
+
 }  // namespace
+
+void gf_startRun() {
+    if (startupWorkerSlot.joinable()) {
+        startupWorkerSlot.request_stop();
+        startupWorkerSlot.join();
+    }
+    startupWorkerSlot = std::jthread([] { gf_startUpTRWK(); });
+    startupWorkerSlot.detach();
+}
 
 void gf_startUpTRWK() {
     const WaitClock clock = gf_steadyWaitClock();

@@ -3,6 +3,10 @@
 // (realTrafficOnThisPc) is in foundation/shell_state/run_flags.h.
 #pragma once
 
+// The window thread, on WM_APP_START_RUN: starts the run's worker on its own thread and detaches
+// it. Raises std::system_error when no thread can be started.
+void gf_startRun();
+
 // One run, from the program-folder check to the closing; the window thread starts it on
 // WM_APP_START_RUN and detaches it. Every failure ends the run as "SYSTEM ERROR" with its text
 // in the message line.

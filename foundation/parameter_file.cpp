@@ -279,14 +279,26 @@ bool gf_readParameters() {
     return false;
 }
 
-void gf_setAsideDamagedParameterFile(const fs::path& path, std::string_view reason) {
+bool gf_setAsideDamagedParameterFile() {
     FileLock lock;
+    const fs::path path = gf_parametersPath();
+    std::error_code error;
+    if (!fs::exists(path, error)) return true;
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_file(path.c_str());
+    std::string reason;
+    if (!result)
+        reason = result.description();
+    else if (!lf_parametersNode(document))
+        reason = "no <parameters> element";
+    else
+        return true;
     gf_logError(fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", lf_pathText(path), reason));
     // Without its copy the user's settings would be gone for good, so the file then stays.
-    if (!gf_save1GenerationOf(path)) return;
-    std::error_code error;
+    if (!gf_save1GenerationOf(path)) return false;
     fs::remove(path, error);
     if (error) gf_logError(fmt::format("removing {} failed: {}", lf_pathText(path), error.message()));
+    return true;
 }
 
 bool gf_writeParameters(bool writeDefaults) {

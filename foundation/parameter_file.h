@@ -5,9 +5,6 @@
 // them (nor a setting's save) is called by code that holds settingsMutex itself.
 #pragma once
 
-#include <filesystem>
-#include <string_view>
-
 // Reads the whole file into the settings, adds the keys it lacks with their defaults and
 // saves it back. True only when the file was missing or unusable and was created anew with
 // the defaults.
@@ -22,11 +19,13 @@ bool gf_writeParameters(bool writeDefaults);
 // element. Called by the single-setting saves, which hold settingsMutex.
 void gf_placeRootLevel();
 
-// A "parameters.xml" that does not parse, at `path`: logs "<path> failed to load (<reason>). Saved
-// as 0.xml and removed." as an error line, keeps one copy with "0" before the extension and
-// removes the file, so that the next reading writes it anew. A failed copy or removal is logged;
-// the file then stays.
-void gf_setAsideDamagedParameterFile(const std::filesystem::path& path, std::string_view reason);
+// Keeps the user's only copy of a damaged "parameters.xml" before anything writes defaults over
+// it. A file that exists but does not load, or loads without a <parameters> element, is logged as
+// "<path> failed to load (<reason>). Saved as 0.xml and removed." (an error line), copied to
+// "parameters0.xml" and removed, so that the next reading creates it anew. Nothing happens to a
+// missing or usable file. False only when a damaged file could not be copied (logged); it then
+// stays.
+bool gf_setAsideDamagedParameterFile();
 
 // A single save that fails is logged ("saving: {} failed") and owed: the next save that
 // succeeds, single or whole, writes every stored value memory holds, and the next reading

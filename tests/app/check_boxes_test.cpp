@@ -2,6 +2,7 @@
 // or asks the worker what the change calls for.
 #include "app/check_boxes.h"
 
+#include "app/auto_range.h"
 #include "foundation/setting_controls.h"
 #include "foundation/shell_state/run_flags.h"
 #include "foundation/shell_state/worker_requests.h"
@@ -95,6 +96,7 @@ TEST_F(CheckBoxesTest, InitialLoadOnlyDecidesWhetherNowMayBeUsed) {
 }
 
 TEST_F(CheckBoxesTest, AutoRadiusHandsTheRangeBackWhenSwitchedOff) {
+    gf_resetAutoRange();
     click(AUTO_RANGE);  // off: the default range comes back
     EXPECT_FALSE(AUTO_RANGE.value.load());
     EXPECT_TRUE(enabled(RANGE));
