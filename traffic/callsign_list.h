@@ -4,3 +4,7 @@
 
 // One empty entry, shown; the combo box and "Block" disabled.
 void gf_clearCallsignList();
+// The sorted callsigns of the active live aircraft that are not parked, the first shown; the
+// combo box enabled when there are any, "Block" too unless a callsign is blocked already.
+// Whether the list is not empty.
+bool gf_fillCallsignList();
