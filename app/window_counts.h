@@ -2,5 +2,6 @@
 // static aircraft, with their average fits. The worker recounts them once a second.
 #pragma once
 
-// Recounts and repaints the band of a count that changed. Worker thread.
+// Recounts from the traffic engine's lists, which only the worker reads, and repaints the band
+// of a count that changed. Worker thread.
 void gf_refreshCounts();
