@@ -102,7 +102,7 @@ std::optional<platform::ChildProcess> lf_ensureDisplay(const fs::path& dir) {
     platform::ProcessOptions options;
     options.outputFiles = {{3, number.string()}, {2, (dir / "xvfb.txt").string()}};
     auto xvfb = platform::gf_startProcess(
-        "/usr/bin/Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
+        "/usr/bin/Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"}, options);
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::string text;
     while (xvfb && Clock::now() < deadline) {

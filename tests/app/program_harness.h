@@ -101,7 +101,7 @@ protected:
             platform::ProcessOptions options;
             options.outputFiles = {{3, number.string()}, {2, (folder_ / "out" / "xvfb.txt").string()}};
             display_ = platform::gf_startProcess(
-                xvfb_, {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
+                xvfb_, {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"}, options);
             ASSERT_TRUE(display_);
             if (!testing_support::waitUntil(
                     [&] {

@@ -82,12 +82,12 @@ long lf_distance(int from, int to, int value) {
 std::optional<std::string> FltkLayer::registerWindowClass(std::wstring_view) {
     windowThread_ = std::this_thread::get_id();
     windowThreadKnown_.store(true);
-    // FLTK ends the process when it cannot open the display, so the display is tried first.
+    // FLTK ends the process when it cannot open the display, so the connection is made here and
+    // handed to FLTK (a second one could meet the server resetting after the first closed).
     const char* name = std::getenv("DISPLAY");
-    Display* probe = XOpenDisplay(nullptr);
-    if (probe == nullptr) return std::string("cannot open display '") + (name != nullptr ? name : "") + "'";
-    XCloseDisplay(probe);
-    fl_open_display();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::string("cannot open display '") + (name != nullptr ? name : "") + "'";
+    fl_open_display(display);
     Fl::lock();  // lets other threads wake the window thread with Fl::awake
     gf_registerWindowFont();
     shell::gf_setMessageBoxPresenter(this);
