@@ -11,6 +11,7 @@
 #include "foundation/shell_state/window_display.h"
 #include "platform/process/child_process.h"
 #include "platform/ui/fltk/fltk_window_layer.h"
+#include "platform/ui/messages.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -33,6 +34,13 @@ constexpr double frameSeconds = 1.0 / 60.0;
 double paintSeconds = -1.0;
 
 ui::WindowHandle window = nullptr;
+std::int64_t windowPaints = 0;
+
+// The program's window procedure, counting its paints, so that each repaint is seen to paint.
+std::intptr_t lf_countingProc(ui::WindowHandle w, ui::MessageId message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (message == ui::WM_PAINT) ++windowPaints;
+    return gf_wndProc(w, message, wParam, lParam);
+}
 
 // Every band as a busy run shows it.
 void lf_fillEveryBand() {
@@ -83,6 +91,7 @@ void BM_WindowFullRepaint(benchmark::State& state) {
     }
     double total = 0.0;
     std::int64_t paints = 0;
+    const std::int64_t paintedBefore = windowPaints;
     for (auto _ : state) {
         const auto start = Clock::now();
         ui::gf_invalidate(window, std::nullopt, false);
@@ -90,8 +99,14 @@ void BM_WindowFullRepaint(benchmark::State& state) {
         total += std::chrono::duration<double>(Clock::now() - start).count();
         ++paints;
     }
+    const double painted = static_cast<double>(windowPaints - paintedBefore) / static_cast<double>(paints);
+    state.counters["paint_us"] = total / static_cast<double>(paints) * 1e6;
+    state.counters["paints_per_repaint"] = painted;
+    if (painted < 1.0) {
+        state.SkipWithError("a repaint did not paint the window");
+        return;
+    }
     paintSeconds = total / static_cast<double>(paints);
-    state.counters["paint_us"] = paintSeconds * 1e6;
 }
 BENCHMARK(BM_WindowFullRepaint)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
@@ -128,7 +143,7 @@ int main(int argc, char** argv) {
     if (const auto reason = ui::gf_registerWindowClass(L"Tarnwick_P3D")) {
         fmt::print("no window: {}\n", *reason);
     } else {
-        ui::WindowSpec spec{L"Tarnwick_P3D", 0, 0, mainWindowWidth, mainWindowHeight, &gf_wndProc};
+        ui::WindowSpec spec{L"Tarnwick_P3D", 0, 0, mainWindowWidth, mainWindowHeight, &lf_countingProc};
         window = ui::gf_createMainWindow(spec);
         gf_initControlStates();
         lf_fillEveryBand();

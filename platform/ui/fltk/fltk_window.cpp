@@ -196,7 +196,9 @@ void FltkLayer::showWindow(WindowHandle window) {
 
 void FltkLayer::updateWindow(WindowHandle window) {
     if (!main_ || window != mainHandle()) return;
-    runOnWindowThread([] {
+    runOnWindowThread([this] {
+        // FLTK draws a window only once the server has shown it.
+        if (main_->widget->shown()) main_->widget->wait_for_expose();
         Fl::flush();
         XSync(fl_display, False);
     });
