@@ -1,8 +1,12 @@
 // The add-on airport scan.
 #include "airportparking/addon_airport_scan.h"
 
-// No scan has zipped an airport yet, so the count is 0 already.
-void gf_clearZippedAirportsCount() {}
+#include "foundation/shell_state/window_display.h"
+
+void gf_clearZippedAirportsCount() {
+    mainWindow.zippedAirportCount.store(0);
+    gf_repaintControlsBand();
+}
 
 // The BGL files are not read yet, so a scan finds no add-on airport.
 void gf_scanAddonAirports() {}

@@ -6,7 +6,6 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/shell_state/message_line.h"
 #include "foundation/shell_state/worker_requests.h"
-#include "platform/ui/window_layer.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/park_airports.h"
 
@@ -64,7 +63,7 @@ void gf_applyAutoRange() {
         gf_setRange(rememberedRange.load());
         gf_clearNotice();
     }
-    ui::gf_enableControl(ui::gf_controlById(ui::gf_mainWindow(), range.controlId), !automatic);
+    gf_enableControlOf(range, !automatic);
 }
 
 void gf_resetAutoRange() { rememberedRange.store(0); }

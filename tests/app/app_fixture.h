@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,7 @@ protected:
         gf_resetSettings();
         gf_resetRunControl();
         gf_resetWorkerRequests();
+        liveryRebuildRequest.store(false);
         productionMode.store(false);
         gf_resetMessageLine();  // before the window exists, so its repaint is not recorded
         window_.install();
@@ -72,6 +74,7 @@ protected:
         productionMode.store(false);
         gf_resetRunControl();
         gf_resetWorkerRequests();
+        liveryRebuildRequest.store(false);
         gf_resetMessageLine();
         gf_resetSettings();
         gf_resetDataFolder();
@@ -92,13 +95,14 @@ private:
     const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (folder_.path() / "roaming").string()};
 };
 
-// A stored value of "parameters.xml"; "<no file>" or "<missing>" when there is none.
-inline std::string storedValue(const std::string& key) {
+// "parameters.xml"'s value of the key, or nothing when the file or the key is missing.
+inline std::optional<std::string> storedValue(const std::string& key) {
     pugi::xml_document document;
-    if (!document.load_file(gf_parametersPath().c_str())) return "<no file>";
-    for (const auto& entry : document.child("root").child("parameters").children("parameter"))
-        if (entry.attribute("name").value() == key) return entry.attribute("value").value();
-    return "<missing>";
+    if (!document.load_file(gf_parametersPath().c_str())) return std::nullopt;
+    for (const pugi::xml_node entry : document.child("root").child("parameters").children("parameter")) {
+        if (entry.attribute("name").as_string() == key) return std::string(entry.attribute("value").as_string());
+    }
+    return std::nullopt;
 }
 
 // The program's folder ("docs", "input", "output") as the current folder for the test.

@@ -51,9 +51,12 @@ class AutoRangeSwitch : public AppTest {
 protected:
     AutoRangeSwitch() {
         gf_resetAutoRange();
-        window_.addControl(settings::RANGE.controlId, ui::ControlKind::comboBox);
+        settings::RANGE.window = window_.addControl(settings::RANGE.controlId, ui::ControlKind::comboBox);
     }
-    ~AutoRangeSwitch() override { gf_resetAutoRange(); }
+    ~AutoRangeSwitch() override {
+        settings::RANGE.window = nullptr;
+        gf_resetAutoRange();
+    }
     bool rangeEnabled() { return window_.state(settings::RANGE.controlId)->enabled; }
 };
 

@@ -214,7 +214,7 @@ TEST_F(MainLoopTest, ThePassTakesTheWindowsHandOversAndCountsItself) {
 
     EXPECT_EQ(*settings::CALLSIGN_2_OBJECTID.texts, std::vector<std::string>{""});
     EXPECT_TRUE(settings::INITIAL_LOAD_ONLY.value.load());
-    EXPECT_EQ(app_testing::storedValue("INITIAL_LOAD_ONLY"), "<no file>");  // for this run only
+    EXPECT_EQ(app_testing::storedValue("INITIAL_LOAD_ONLY"), std::nullopt);  // for this run only
     EXPECT_FALSE(gf_takeDestinationRequest());
     EXPECT_EQ(mainWindow.liveCount.load(), 1);
     EXPECT_EQ(gf_perSecondPassCount(), 1);

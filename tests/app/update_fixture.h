@@ -125,14 +125,6 @@ protected:
         site_.serveBody("release/Tarnwick_P3D/latest_version.zip", archive);
     }
 
-    std::optional<std::string> storedValue(const std::string& key) const {
-        pugi::xml_document document;
-        if (!document.load_file(gf_parametersPath().c_str())) return std::nullopt;
-        const auto entry = document.child("root").child("parameters").find_child_by_attribute("name", key.c_str());
-        if (!entry) return std::nullopt;
-        return std::string(entry.attribute("value").value());
-    }
-
     UpdateSite site_;
     SigningPublicKey publicKey_{};
     SecretKey secretKey_{};
