@@ -105,6 +105,12 @@ inline std::optional<std::string> storedValue(const std::string& key) {
     return std::nullopt;
 }
 
+// The demo reference data files, as the program's folder holds them in "input".
+inline void copyDemoDataFiles(const std::filesystem::path& input) {
+    for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
+        std::filesystem::copy_file(std::filesystem::path(TARNWICK_DEMO_INPUT_DIR) / name, input / name);
+}
+
 // The program's folder ("docs", "input", "output") as the current folder for the test.
 class ProgramFolderTest : public AppTest {
 protected:

@@ -3,6 +3,7 @@
 // that click, type and take pictures of its window.
 #pragma once
 
+#include "app_fixture.h"
 #include "platform/process/child_process.h"
 #include "support/temp_folder.h"
 #include "support/tool_program.h"
@@ -123,9 +124,7 @@ protected:
 
     // What a run reads: the demo data files, and settings that name the demo simulator's folders.
     void writeProgramData() const {
-        for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
-            std::filesystem::copy_file(std::filesystem::path(TARNWICK_DEMO_INPUT_DIR) / name,
-                                       programFolder() / "input" / name);
+        app_testing::copyDemoDataFiles(programFolder() / "input");
         const std::filesystem::path sim(TARNWICK_DEMO_SIM_DIR);
         folder_.write(parametersFile(), "<root><parameters><parameter name=\"SIM_INSTALL_PATH\" value=\"" +
                                             sim.string() + "\"/><parameter name=\"lfolder0\" value=\"" +

@@ -37,8 +37,7 @@ protected:
         isRestart.store(false);
         gf_resetDbase();
         gf_resetAirportTable();
-        for (const char* name : {"dbase.enc", "airports.enc"})
-            fs::copy_file(fs::path(TARNWICK_DEMO_INPUT_DIR) / name, program_ / "input" / name);
+        app_testing::copyDemoDataFiles(program_ / "input");
         fs::create_directories(program_ / "sim" / "Scenery");
         std::ofstream(gf_parametersPath(), std::ios::binary)
             << "<root><parameters><parameter name=\"PROGRAM_VERSION\" value=\"12.2.0\"/>"
@@ -60,8 +59,7 @@ TEST_F(StartupTest, TheFirstRunChecksVersionsAndReadsTheDataARestartDoesNeither)
     EXPECT_TRUE(gf_airportTable().done);
 
     // Read again, the files would be missed: a restart must not look for them.
-    fs::remove(program_ / "input" / "dbase.enc");
-    fs::remove(program_ / "input" / "airports.enc");
+    for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"}) fs::remove(program_ / "input" / name);
     isRestart.store(true);
     EXPECT_TRUE(gf_readInitialData());
     EXPECT_THAT(site_.requested(), ElementsAre("versions.json"));

@@ -67,8 +67,7 @@ const LatLon userStand{52.3080, 4.7620};
 class WholeRunTest : public UpdateTest {
 protected:
     WholeRunTest() {
-        for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
-            fs::copy_file(fs::path(TARNWICK_DEMO_INPUT_DIR) / name, program_ / "input" / name);
+        app_testing::copyDemoDataFiles(program_ / "input");
         const fs::path sim(TARNWICK_DEMO_SIM_DIR);
         std::ofstream(gf_parametersPath(), std::ios::binary) << fmt::format(
             R"(<root><parameters>
