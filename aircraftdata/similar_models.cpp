@@ -1,0 +1,70 @@
+// The similar models with liveries.
+#include "aircraftdata/similar_models.h"
+
+#include "aircraftdata/code_pools.h"
+#include "aircraftdata/dbase.h"
+#include "aircraftdata/livery_index.h"
+#include "foundation/log.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace {
+
+SimilarModels similarModels;
+
+bool lf_hasAnyLivery(std::uint16_t model) {
+    const LiveryTables& tables = gf_liveryTables();
+    return tables.ModelTitles[passengerTable].contains(model) || tables.ModelTitles[cargoTable].contains(model);
+}
+
+// A model in several groups keeps the entry of the group whose other members, joined with
+// commas, come first, as the similar prefixes do.
+void lf_buildByModel() {
+    std::unordered_map<std::uint16_t, std::string> chosenKey;
+    for (const std::vector<std::string>& group : gf_dbase().similarTypeGroups) {
+        std::vector<std::uint16_t> ids;
+        ids.reserve(group.size());
+        for (const std::string& code : group) ids.push_back(gf_internModel(code));
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            std::string key;
+            std::vector<std::uint16_t> partners;
+            for (std::size_t j = 0; j < group.size(); ++j) {
+                if (j == i) continue;
+                key += (key.empty() ? "" : ",") + group[j];
+                if (lf_hasAnyLivery(ids[j])) partners.push_back(ids[j]);
+            }
+            if (partners.empty()) continue;
+            const auto known = chosenKey.find(ids[i]);
+            if (known != chosenKey.end() && known->second <= key) continue;
+            chosenKey[ids[i]] = std::move(key);
+            similarModels.byModel[ids[i]] = std::move(partners);
+        }
+    }
+}
+
+void lf_buildByAirline() {
+    for (const auto& [key, models] : gf_liveryTables().LiveryIndex) {
+        for (const auto& [model, partners] : similarModels.byModel) {
+            if (models.contains(model)) continue;
+            std::vector<std::uint16_t> usable;
+            for (const std::uint16_t partner : partners)
+                if (models.contains(partner)) usable.push_back(partner);
+            if (!usable.empty()) similarModels.byAirline[key][model] = std::move(usable);
+        }
+    }
+}
+
+}  // namespace
+
+SimilarModels& gf_similarModels() { return similarModels; }
+
+void gf_buildSimilarModels() {
+    similarModels = SimilarModels{};
+    lf_buildByModel();
+    lf_buildByAirline();
+    gf_logLine(fmt::format("{:5} similar model definitions", similarModels.byModel.size()));
+}
+
+void gf_clearSimilarModels() { similarModels = SimilarModels{}; }
