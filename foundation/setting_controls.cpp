@@ -83,3 +83,40 @@ void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(set
 // The parking controls are created with the window's controls; until then there is nothing
 // to disable.
 void gf_disableParkingControls() {}
+
+void gf_showCheck(const BoolCheckParameter& setting) {
+    if (setting.window != nullptr) ui::gf_setCheck(setting.window, setting.value.load());
+}
+
+void gf_showChoice(const IntComboParameter& setting) {
+    if (setting.window == nullptr) return;
+    if (const auto index = gf_choiceIndex(setting, setting.value.load()))
+        ui::gf_comboSelect(setting.window, static_cast<int>(*index));
+}
+
+void gf_showChoice(const FloatComboParameter& setting) {
+    if (setting.window == nullptr) return;
+    if (const auto index = gf_choiceIndex(setting, setting.value.load()))
+        ui::gf_comboSelect(setting.window, static_cast<int>(*index));
+}
+
+void gf_setRange(std::int32_t range) {
+    settings::RANGE.value = gf_clamp(settings::RANGE, range);
+    gf_showChoice(settings::RANGE);
+}
+
+float gf_maxFit2Hours(std::int32_t index) {
+    if (index >= 44) return 24.0f;
+    if (index >= 38) return 21.0f;
+    if (index >= 32) return 18.0f;
+    if (index >= 26) return 15.0f;
+    if (index >= 22) return 12.0f;
+    if (index >= 10) return static_cast<float>(index / 2 + 1);
+    if (index >= 1) return static_cast<float>(index + 1) / 2.0f;
+    return 0.5f;
+}
+
+void gf_selectMaxFit() {
+    settings::MAX_FIT_FL.value = gf_maxFit2Hours(settings::MAX_FIT.value.load());
+    gf_showChoice(settings::MAX_FIT_FL);
+}

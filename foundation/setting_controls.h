@@ -1,12 +1,31 @@
 // Filling the settings' combo boxes and showing settings' values in their controls. These go
-// through the window thread, so they are never called while settingsMutex is held.
+// through the window thread, so they are never called while settingsMutex is held; without the
+// control (no window yet) only the value changes.
 #pragma once
 
 #include "foundation/settings.h"
 
+#include <cstdint>
+
 // Refills the CALLSIGN_2_OBJECTID combo box from its shared list of callsigns and selects the
 // first entry that begins with the setting's text, once the control exists.
 void gf_fillCallsignCombo();
+
+// The check box shows the switch's value.
+void gf_showCheck(const BoolCheckParameter& setting);
+// The combo box selects the value's entry; a value that is no choice leaves the selection.
+void gf_showChoice(const IntComboParameter& setting);
+void gf_showChoice(const FloatComboParameter& setting);
+
+// RANGE := the range clamped to its first and last choice, its entry selected; the range in
+// nautical miles and metres follow RANGE.
+void gf_setRange(std::int32_t range);
+
+// Hours of a MAX_FIT index (half hours): 0.5 for 0 and less, 1.0 to 5.0 in half hours for 1 to
+// 9, then 6, 7, 8, 9, 10, 11, 12, 15, 18, 21 and 24 for 10 and more.
+float gf_maxFit2Hours(std::int32_t index);
+// MAX_FIT_FL := the hours of MAX_FIT, its entry selected.
+void gf_selectMaxFit();
 
 // Show the setting's value (a combo setting's number as decimal text, an edit setting's text) in
 // the control with its id and repaint the controls band. Nothing while there is no main window;
