@@ -15,22 +15,26 @@ LiveryTables tables;
 
 // One pass over the sorted liveries: those without operator, or those with one. Each group of
 // one key is filed whole once it ends, each model's titles once the model changes.
-void lf_fileGroups(const std::list<LiveryData>& liveries, bool withOperator) {
+void lf_fileGroups(bool withOperator) {
     std::optional<std::pair<std::uint16_t, std::uint16_t>> group;  // airline and operator id
     std::uint16_t key = 0;
     ModelLiveries models;
     std::uint16_t model = 0;
     std::vector<LiveryTitleEntry> entries;
+    const auto drop = [](const std::vector<LiveryTitleEntry>& dropped) {
+        for (const LiveryTitleEntry& entry : dropped) tables.unfiledTitles.insert(entry.title.data());
+    };
     const auto fileModel = [&] {
-        if (!entries.empty()) models.try_emplace(model, std::move(entries));
+        if (!entries.empty() && !models.try_emplace(model, std::move(entries)).second) drop(entries);
         entries.clear();
     };
     const auto fileKey = [&] {
         fileModel();
-        if (group && !models.empty()) tables.LiveryIndex.try_emplace(key, std::move(models));
+        if (group && !models.empty() && !tables.LiveryIndex.try_emplace(key, std::move(models)).second)
+            for (const auto& [dropped, titles] : models) drop(titles);
         models.clear();
     };
-    for (const LiveryData& livery : liveries) {
+    for (const LiveryData& livery : tables.liveries) {
         if ((livery.ids.operatorId != 0) != withOperator) continue;
         const std::pair ids{livery.ids.airlineId, livery.ids.operatorId};
         if (group != ids) {
@@ -63,11 +67,12 @@ std::uint16_t gf_liveryKey(const AircraftIdentity& ids) {
     return gf_internAirline(combined);
 }
 
-void gf_buildLiveryIndex(const std::list<LiveryData>& liveries) {
+void gf_buildLiveryIndex(std::list<LiveryData> liveries) {
+    tables.liveries = std::move(liveries);
     tables.LiveryIndex.reserve(2048);
-    lf_fileGroups(liveries, false);
-    lf_fileGroups(liveries, true);
-    // Only now are the texts in their final place.
+    lf_fileGroups(false);
+    lf_fileGroups(true);
+    tables.indexedTitles.reserve(tables.liveries.size());
     for (const auto& [key, models] : tables.LiveryIndex)
         for (const auto& [model, entries] : models)
             for (const LiveryTitleEntry& entry : entries) tables.indexedTitles.insert(entry.title);
@@ -93,14 +98,22 @@ void gf_buildAirlineModelTitles() {
 void gf_buildModelTitles() {
     tables.ModelTitles[passengerTable].reserve(324);
     tables.ModelTitles[cargoTable].reserve(75);
-    for (const auto& [key, models] : tables.LiveryIndex)
-        for (const auto& [model, entries] : models)
-            for (const LiveryTitleEntry& entry : entries)
-                tables.ModelTitles[entry.cargo ? cargoTable : passengerTable][model].push_back(entry.title);
+    for (const auto& [key, models] : tables.LiveryIndex) {
+        for (const auto& [model, entries] : models) {
+            TitleViews* lists[2] = {nullptr, nullptr};
+            for (const LiveryTitleEntry& entry : entries) {
+                const std::size_t table = entry.cargo ? cargoTable : passengerTable;
+                if (lists[table] == nullptr) lists[table] = &tables.ModelTitles[table][model];
+                lists[table]->push_back(entry.title);
+            }
+        }
+    }
     // The index's order is a hash map's; sorted lists make the choice repeatable.
     for (ModelTitleTable& table : tables.ModelTitles)
         for (auto& [model, titles] : table) std::sort(titles.begin(), titles.end());
 }
+
+bool gf_isFiled(const LiveryData& livery) { return !tables.unfiledTitles.contains(livery.title.data()); }
 
 std::string_view gf_findIndexedTitle(std::string_view title) {
     const auto found = tables.indexedTitles.find(title);

@@ -18,7 +18,7 @@
 #include <vector>
 
 struct LiveryTitleEntry {
-    std::string title;
+    std::string_view title;  // of a livery that LiveryTables::liveries holds
     bool cargo = false;
 };
 
@@ -32,11 +32,15 @@ inline constexpr std::size_t passengerTable = 0;
 inline constexpr std::size_t cargoTable = 1;
 
 struct LiveryTables {
-    // Key: the airline id, or the id of the airline code followed by the operator code. Owns
-    // the titles; nothing may change a list once views of it are handed out.
+    // The scan result, taken over whole: it owns every title text the tables below view, and
+    // keeps its order for the registration tables.
+    std::list<LiveryData> liveries;
+    // Key: the airline id, or the id of the airline code followed by the operator code.
     std::unordered_map<std::uint16_t, ModelLiveries> LiveryIndex;
     // Every title of LiveryIndex, each a view of its own text, so a title is found by content.
     std::unordered_set<std::string_view> indexedTitles;
+    // The texts of liveries whose group came too late to be filed (rare).
+    std::unordered_set<const char*> unfiledTitles;
     // Titles by key and model, each list sorted by title.
     std::array<AirlineModelTitleTable, 2> AirlineModelTitles;
     // Titles by model over all keys, each list sorted by title.
@@ -55,13 +59,17 @@ LiveryTables& gf_mutableLiveryTables();
 // of the combined code ("KLM" and "TRA" give "KLMTRA"), which is interned when new.
 std::uint16_t gf_liveryKey(const AircraftIdentity& ids);
 
-// Files the liveries (sorted as gf_liveryLess sorts) by key and model, in their order: those
-// without operator first, then those with one. A key or a model met again after its group
-// ended keeps what was filed first.
-void gf_buildLiveryIndex(const std::list<LiveryData>& liveries);
+// Takes the liveries over (sorted as gf_liveryLess sorts) and files them by key and model, in
+// their order: those without operator first, then those with one. A key or a model met again
+// after its group ended keeps what was filed first.
+void gf_buildLiveryIndex(std::list<LiveryData> liveries);
 // The index's titles split by cargo flag into AirlineModelTitles and ModelTitles.
 void gf_buildAirlineModelTitles();
 void gf_buildModelTitles();
+
+// Whether this livery of LiveryTables::liveries is in the index under its own key and model;
+// its title is then the index's copy.
+bool gf_isFiled(const LiveryData& livery);
 
 // The index's own copy of the title, or an empty view when no livery has it.
 std::string_view gf_findIndexedTitle(std::string_view title);

@@ -78,25 +78,24 @@ void lf_chooseTitle(AircraftPerformance& ac, std::span<const std::string_view> c
     if (!ordinary.empty()) ac.liveryTitle = ordinary[gf_randomIndex(ordinary.size())];
 }
 
-// The titles whose own registration begins with the prefix.
-TitleViews lf_filterByRegPrefix(const TitleViews& titles, std::string_view prefix) {
-    const auto& titleRegcodes = gf_regcodeTables().TitleRegcodes;
-    TitleViews matching;
-    for (const std::string_view title : titles) {
-        const auto found = titleRegcodes.find(title);
-        if (found != titleRegcodes.end() && found->second.starts_with(prefix)) matching.push_back(title);
-    }
-    return matching;
-}
-
-// The titles filtered by the prefix, else by each of its similar prefixes in turn.
+// The titles whose own registration begins with the prefix, else with each of its similar
+// prefixes in turn. Each title's registration is looked up once for all of them.
 bool lf_chooseByPrefix(AircraftPerformance& ac, const TitleViews& titles, const std::string& prefix) {
-    lf_chooseTitle(ac, lf_filterByRegPrefix(titles, prefix));
-    if (!ac.liveryTitle.empty()) return true;
-    for (const std::string& alternative : gf_similarPrefixes(prefix)) {
-        lf_chooseTitle(ac, lf_filterByRegPrefix(titles, alternative));
-        if (!ac.liveryTitle.empty()) return true;
-    }
+    const auto& titleRegcodes = gf_regcodeTables().TitleRegcodes;
+    std::vector<std::string_view> registrations(titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        if (const auto found = titleRegcodes.find(titles[i]); found != titleRegcodes.end())
+            registrations[i] = found->second;
+    const auto chooseWith = [&](std::string_view wanted) {
+        TitleViews matching;
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            if (!registrations[i].empty() && registrations[i].starts_with(wanted)) matching.push_back(titles[i]);
+        lf_chooseTitle(ac, matching);
+        return !ac.liveryTitle.empty();
+    };
+    if (chooseWith(prefix)) return true;
+    for (const std::string& alternative : gf_similarPrefixes(prefix))
+        if (chooseWith(alternative)) return true;
     return false;
 }
 

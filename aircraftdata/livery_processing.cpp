@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,9 +146,11 @@ void gf_processScannedLiveries() {
     state.liveryCount = static_cast<std::int32_t>(ScannedLiveries.size());
     lf_showLiveryCount(state.liveryCount);
 
-    gf_buildLiveryIndex(ScannedLiveries);
+    // The index takes the titles over, so none is copied.
+    gf_buildLiveryIndex(std::move(ScannedLiveries));
+    ScannedLiveries.clear();
     gf_buildAirlineModelTitles();
-    gf_inlineRegcodes(ScannedLiveries);
+    gf_inlineRegcodes();
     gf_processOfflineRegcodes();
     gf_logLine(fmt::format("{:5} registration codes", gf_regcodeTables().RegcodeTitles.size()));
 
@@ -168,7 +171,6 @@ void gf_processScannedLiveries() {
     state.built = true;
     gf_repaintControlsBand();
     gf_repaintStatusBand();
-    ScannedLiveries.clear();
 }
 
 void gf_clearLiveryTables() {

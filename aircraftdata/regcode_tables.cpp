@@ -58,13 +58,16 @@ void lf_applyRegcodeFiles() {
 
 const RegcodeTables& gf_regcodeTables() { return tables; }
 
-void gf_inlineRegcodes(const std::list<LiveryData>& liveries) {
+void gf_inlineRegcodes() {
+    const std::list<LiveryData>& liveries = gf_liveryTables().liveries;
     tables.RegcodeTitles.max_load_factor(0.7f);
     tables.RegcodeTitles.reserve(36000);
+    tables.TitleRegcodes.reserve(liveries.size());
     std::vector<std::string> clashes;
     for (const LiveryData& livery : liveries) {
         if (livery.registration.empty()) continue;
-        const std::string_view title = gf_findIndexedTitle(livery.title);
+        // A filed livery's title is the index's copy; only the others need a look-up.
+        const std::string_view title = gf_isFiled(livery) ? livery.title : gf_findIndexedTitle(livery.title);
         if (title.empty()) {
             clashes.push_back(fmt::format("==> [{}] {} '{}' not available, system error, should not happen?",
                                           identityText(livery.ids), livery.registration, livery.title));

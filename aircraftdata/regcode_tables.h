@@ -6,11 +6,9 @@
 // emptied with the livery index on a rebuild (gf_clearRegcodeTables). No lock.
 #pragma once
 
-#include "aircraftdata/livery_data.h"
 #include "aircraftdata/regcode_sources.h"
 #include "foundation/text_hash.h"
 
-#include <list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,11 +33,11 @@ struct RegcodeTables {
 
 const RegcodeTables& gf_regcodeTables();
 
-// Enters the liveries' own registrations (in their order) into RegcodeTitles and TitleRegcodes;
-// a clash keeps the first entry and is reported in "InlineRegcodes.txt" (a previous report is
-// removed when there is none). A folder or file that cannot be written raises its
+// Enters the registrations the indexed liveries carry (in their order) into RegcodeTitles and
+// TitleRegcodes; a clash keeps the first entry and is reported in "InlineRegcodes.txt" (a
+// previous report is removed when there is none). A folder that cannot be created raises its
 // filesystem error.
-void gf_inlineRegcodes(const std::list<LiveryData>& liveries);
+void gf_inlineRegcodes();
 
 // Applies the AIG file, then the user's files in input/my_regcodes, and writes
 // "OfflineRegcodes.txt" (removed beforehand, so it never outlives its run). Nothing is applied

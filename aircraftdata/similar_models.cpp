@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -44,12 +45,24 @@ void lf_buildByModel() {
     }
 }
 
+// Only models that list one of the key's models as partner can get an entry, so the search
+// starts from the key's own models rather than from every model.
 void lf_buildByAirline() {
+    std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> listedBy;
+    for (const auto& [model, partners] : similarModels.byModel)
+        for (const std::uint16_t partner : partners) listedBy[partner].push_back(model);
+    std::vector<std::uint16_t> candidates;
     for (const auto& [key, models] : gf_liveryTables().LiveryIndex) {
-        for (const auto& [model, partners] : similarModels.byModel) {
+        candidates.clear();
+        for (const auto& [own, titles] : models)
+            if (const auto found = listedBy.find(own); found != listedBy.end())
+                candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (const std::uint16_t model : candidates) {
             if (models.contains(model)) continue;
             std::vector<std::uint16_t> usable;
-            for (const std::uint16_t partner : partners)
+            for (const std::uint16_t partner : similarModels.byModel.at(model))
                 if (models.contains(partner)) usable.push_back(partner);
             if (!usable.empty()) similarModels.byAirline[key][model] = std::move(usable);
         }

@@ -2,6 +2,7 @@
 // files, in that order of precedence, and their two reports.
 #include "aircraftdata/regcode_tables.h"
 
+#include "aircraftdata/livery_index.h"
 #include "aircraftdata/livery_matching.h"
 #include "foundation/shell_state/message_line.h"
 #include "livery_tables_fixture.h"
@@ -148,6 +149,18 @@ TEST_F(RegcodeTableBuilding, StaleReportsGoWhenThereIsNothingToReport) {
     // Without the AIG file the user's files are not applied either.
     EXPECT_EQ(regcodeTitles(), (std::map<std::string, std::string>{{"PH-BXA", "KLM B738 PH-BXA"}}));
     EXPECT_THAT(gf_regcodeTables().SpecialLiveries, IsEmpty());
+}
+
+// A combined key that equals an airline code: the operator's group comes second and is not
+// filed, so its livery is not installed for the registration tables either.
+TEST_F(RegcodeTableBuilding, ALiveryTheIndexDidNotFileIsReported) {
+    writeScan({gf_livery("Six-letter airline", "KLMTRA", "B738", "PH-AAA"),
+               gf_livery("Transavia for KLM", "KLM", "B738", "PH-BBB", false, "TRA")});
+    gf_processScannedLiveries();
+    EXPECT_TRUE(gf_findIndexedTitle("Transavia for KLM").empty());
+    EXPECT_EQ(regcodeTitles(), (std::map<std::string, std::string>{{"PH-AAA", "Six-letter airline"}}));
+    EXPECT_EQ(fileText(gf_liveryReportPaths().inlineRegcodes),
+              "==> [KLM,TRA B738    ] PH-BBB 'Transavia for KLM' not available, system error, should not happen?\n");
 }
 
 }  // namespace
