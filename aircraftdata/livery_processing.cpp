@@ -182,3 +182,13 @@ void gf_clearLiveryTables() {
 }
 
 bool gf_liveryTablesBuilt() { return state.built; }
+
+void gf_indexLiveries(std::list<LiveryData> liveries) {
+    gf_clearLiveryTables();
+    liveries.sort(gf_liveryLess);
+    gf_buildLiveryIndex(std::move(liveries));
+    gf_buildAirlineModelTitles();
+    gf_inlineRegcodes();
+    gf_buildModelTitles();
+    gf_buildSimilarModels();
+}

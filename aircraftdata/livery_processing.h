@@ -4,6 +4,10 @@
 // start-up worker before the run threads start.
 #pragma once
 
+#include "aircraftdata/livery_data.h"
+
+#include <list>
+
 // Builds every livery table once per process; a later call logs "Processing scanned liveries
 // skipped; already done in previous start-up" unless gf_clearLiveryTables ran in between.
 // Throws vel::UserErrorException 51, 52, 533 or 999 when the scan result cannot be read (the
@@ -16,3 +20,8 @@ void gf_processScannedLiveries();
 void gf_clearLiveryTables();
 
 bool gf_liveryTablesBuilt();
+
+// The tables built from these liveries without any file: the index, its title lists, the
+// liveries' own registrations and the similar models. Empties the tables first; the built mark
+// stays clear. For tests and benchmarks that stand for a start-up with a scan result.
+void gf_indexLiveries(std::list<LiveryData> liveries);

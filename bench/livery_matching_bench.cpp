@@ -55,15 +55,8 @@ struct MatchWorld {
             add(fmt::format("Other {:04}", i), i % 500, gf_modelCode(i % 200), fmt::format("PH-{:04}", i));
         for (int i = 0; static_cast<int>(specials.size()) < specialCount; ++i)
             specials.push_back({fmt::format("Other {:04}", i), {}, true});
-        liveries.sort(gf_liveryLess);
-
-        gf_clearLiveryTables();
-        gf_buildLiveryIndex(std::move(liveries));
-        gf_buildAirlineModelTitles();
-        gf_inlineRegcodes();
+        gf_indexLiveries(std::move(liveries));
         gf_applyRegcodeRecords(specials);
-        gf_buildModelTitles();
-        gf_buildSimilarModels();
 
         // A Light model without liveries of an airline without any, with a Swiss registration.
         FlightIdentity identity;
