@@ -1,6 +1,7 @@
 // The start-up processing of 30,000 scanned liveries and 7,000 AIG registration records (the
 // livery index, the registration tables with their reports, the similar models, the category
-// summaries) against the floor of parsing the same two XML files with pugixml alone. Both sides
+// summaries) against the floor of decrypting the AIG file and parsing the same two XML files with
+// pugixml alone. Both sides
 // run in one process whose allocator keeps freed memory, and their repetitions interleave.
 #include "aircraftdata/data_file_decrypt.h"
 #include "aircraftdata/data_file_key.h"
@@ -38,7 +39,6 @@ constexpr int aigRecordCount = 7000;
 
 struct ProcessingWorld {
     livery_bench::BenchWorld world;
-    fs::path aigPlain;
 
     ProcessingWorld() {
         using livery_bench::gf_airlineCode;
@@ -88,9 +88,9 @@ struct ProcessingWorld {
                                i % 14 == 0 ? " s=\"true\"" : "");
         }
         aig += "</aig>\n</root>\n";
-        aigPlain = world.folder() / "aig-plain.xml";
-        std::ofstream(aigPlain, std::ios::binary) << aig;
-        if (const auto error = gf_encryptFile(aigPlain, gf_dataFilePaths().aigRegcodesEnc, defaultDataFileKey))
+        const fs::path source = world.folder() / "aig-source.xml";
+        std::ofstream(source, std::ios::binary) << aig;
+        if (const auto error = gf_encryptFile(source, gf_dataFilePaths().aigRegcodesEnc, defaultDataFileKey))
             throw std::runtime_error(*error);
     }
 };
@@ -100,16 +100,20 @@ ProcessingWorld& lf_world() {
     return world;
 }
 
+// The AIG file is decrypted as the processing must, then both files are parsed.
 void BM_LiveryFilesParseFloor(benchmark::State& state) {
-    const ProcessingWorld& world = lf_world();
+    lf_world();
+    const DataFilePaths& data = gf_dataFilePaths();
     for (auto _ : state) {
+        if (!gf_streamDecrypt(data.aigRegcodesEnc, data.aigRegcodesXml)) state.SkipWithError("decrypt failed");
         pugi::xml_document scanned;
         pugi::xml_document aig;
         if (!scanned.load_file(gf_liveryReportPaths().liveriesScanned.c_str()) ||
-            !aig.load_file(world.aigPlain.c_str()))
+            !aig.load_file(data.aigRegcodesXml.c_str()))
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(scanned.first_child());
         benchmark::DoNotOptimize(aig.first_child());
+        gf_removeIfExists(data.aigRegcodesXml);
     }
 }
 BENCHMARK(BM_LiveryFilesParseFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(6);
