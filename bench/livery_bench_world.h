@@ -2,11 +2,7 @@
 // the real file's shape (models of every category, similar-type and prefix groups, airlines).
 #pragma once
 
-#include "aircraftdata/category_sets.h"
-#include "aircraftdata/code_pools.h"
-#include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_reader.h"
-#include "aircraftdata/wingspan_table.h"
 #include "foundation/log.h"
 
 #include <fmt/format.h>
@@ -16,7 +12,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace livery_bench {
 

@@ -3,22 +3,21 @@
 // down to the last (a registration prefix that no title shares, nor its similar prefixes, and
 // all but one title special).
 #include "aircraftdata/aircraft_performance.h"
+#include "aircraftdata/code_pools.h"
 #include "aircraftdata/livery_index.h"
 #include "aircraftdata/livery_matching.h"
 #include "aircraftdata/livery_processing.h"
 #include "aircraftdata/regcode_tables.h"
 #include "aircraftdata/similar_models.h"
-#include "bench/display_reporter.h"
 #include "bench/livery_bench_world.h"
+#include "bench/median_reporter.h"
 #include "foundation/settings_catalogue.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -88,23 +87,6 @@ void BM_MatchLiveryWorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchLiveryWorstCase)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(6);
 
-class MedianReporter : public CollectingDisplayReporter {
-public:
-    std::vector<double> nanoseconds;
-    void collect(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nanoseconds.push_back(run.GetAdjustedRealTime() * 1e3);  // reported in microseconds
-    }
-    double median() const {
-        if (nanoseconds.empty()) return 0;
-        std::vector<double> sorted = nanoseconds;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +94,7 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double match = reporter.median();
+    const double match = reporter.median("BM_MatchLiveryWorstCase") * 1e3;  // microseconds
     if (match <= 0) {
         std::fprintf(stderr, "the livery matching benchmark did not run\n");
         return 1;

@@ -3,6 +3,7 @@
 // summaries) against the floor of decrypting the AIG file and parsing the same two XML files with
 // pugixml alone. Both sides
 // run in one process whose allocator keeps freed memory, and their repetitions interleave.
+#include "aircraftdata/code_pools.h"
 #include "aircraftdata/data_file_decrypt.h"
 #include "aircraftdata/data_file_key.h"
 #include "aircraftdata/liveries_scanned_file.h"
@@ -10,21 +11,18 @@
 #include "aircraftdata/livery_processing.h"
 #include "aircraftdata/regcode_tables.h"
 #include "aircraftdata/scan_reports.h"
-#include "bench/display_reporter.h"
 #include "bench/livery_bench_world.h"
+#include "bench/median_reporter.h"
 #include "foundation/shell_state/run_flags.h"
-#include "platform/memory/heap_reuse.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <list>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -131,40 +129,11 @@ void BM_ProcessScannedLiveries(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessScannedLiveries)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(6);
 
-// Keeps the median of each benchmark's repetitions for the ratio line.
-class RatioReporter : public CollectingDisplayReporter {
-public:
-    std::map<std::string, std::vector<double>> samples;
-    void collect(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-    double median(const std::string& name) const {
-        const auto found = samples.find(name);
-        if (found == samples.end() || found->second.empty()) return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::gf_keepFreedMemory()) {
-        std::fprintf(stderr, "the allocator does not keep freed memory; the ratio would not be fair\n");
-        return 1;
-    }
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    MedianReporter reporter;
+    if (!gf_runInterleaved(argc, argv, reporter)) return 1;
     const double floor = reporter.median("BM_LiveryFilesParseFloor");
     const double processing = reporter.median("BM_ProcessScannedLiveries");
     if (floor <= 0 || processing <= 0) {
