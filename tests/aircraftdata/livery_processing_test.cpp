@@ -17,13 +17,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using livery_testing::gf_livery;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::UnorderedElementsAre;
 
 class LiveryProcessing : public livery_testing::LiveryTablesTest {
 protected:
