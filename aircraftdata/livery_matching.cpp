@@ -41,7 +41,7 @@ std::string_view lf_airlineName(std::string_view code) {
     return found == names.end() ? std::string_view("not found") : found->second;
 }
 
-std::uint16_t lf_depth() { return static_cast<std::uint16_t>(settings::MATCHING_DEPTH.value.load()); }
+std::int32_t lf_depth() { return settings::MATCHING_DEPTH.value.load(); }
 
 bool lf_isAirline(std::uint16_t airlineId, std::string_view code) { return gf_airlineCode(airlineId) == code; }
 
@@ -64,7 +64,7 @@ const TitleViews* lf_modelTitles(std::size_t table, std::uint16_t model) {
     return found == titles.end() ? nullptr : &found->second;
 }
 
-// A random candidate that no special record names; after five special picks the first
+// A random candidate that no special record names: up to five picks, then a random one of the
 // candidates that are not special, or the last special pick when all of them are.
 void lf_chooseTitle(AircraftPerformance& ac, std::span<const std::string_view> candidates) {
     if (candidates.empty()) return;
@@ -264,7 +264,7 @@ std::optional<std::string_view> gf_regcodeTitle(std::string_view registration) {
 }
 
 void gf_matchLivery(AircraftPerformance& ac) {
-    const std::uint16_t depth = lf_depth();
+    const std::int32_t depth = lf_depth();
     const AircraftIdentity& ids = ac.identity.ids;
     if (const auto step = lf_liveryByRegcode(ac); step && lf_acceptLivery(ac, *step)) return;
     if (depth < 2) return;
@@ -279,7 +279,7 @@ void gf_matchLivery(AircraftPerformance& ac) {
 }
 
 bool gf_matchLiveryStatic(AircraftPerformance& ac, std::string_view standName, bool standCargo) {
-    const std::uint16_t depth = lf_depth();
+    const std::int32_t depth = lf_depth();
     const AircraftIdentity& ids = ac.identity.ids;
     if (!ac.liveryTitle.empty()) {
         lf_logStep(ac, "s");
