@@ -88,8 +88,13 @@ bool lf_chooseByPrefix(AircraftPerformance& ac, const TitleViews& titles, const 
             registrations[i] = found->second;
     const auto chooseWith = [&](std::string_view wanted) {
         TitleViews matching;
-        for (std::size_t i = 0; i < titles.size(); ++i)
-            if (!registrations[i].empty() && registrations[i].starts_with(wanted)) matching.push_back(titles[i]);
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            const std::string_view registration = registrations[i];
+            // The first letter rules most of them out without a call.
+            if (registration.empty()) continue;
+            if (wanted.empty() || (registration.front() == wanted.front() && registration.starts_with(wanted)))
+                matching.push_back(titles[i]);
+        }
         lf_chooseTitle(ac, matching);
         return !ac.liveryTitle.empty();
     };
