@@ -1,7 +1,6 @@
 // Starting the run's threads, waiting for the simulator, and the bounded end at exit.
 #include "app/run_threads.h"
 
-#include "aircraftdata/livery_index.h"
 #include "app/auto_range.h"
 #include "app/detached_threads.h"
 #include "app/run_control.h"
@@ -61,7 +60,6 @@ bool gf_startRunThreads(const WaitClock& clock) {
     gf_repaintStatusBand();
 
     gf_reserveTrafficCapacity();
-    gf_reserveLiveryTables();
 
     gf_initSimLink(settings::P3D_VERSION.value.load());
     gf_repaintStatusBand();

@@ -5,7 +5,7 @@
 #include "aircraftdata/data_file_decrypt.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/liveries_scan.h"
-#include "aircraftdata/livery_index.h"
+#include "aircraftdata/livery_processing.h"
 #include "aircraftdata/scan_reports.h"
 #include "aircraftdata/scan_tasks.h"
 #include "airportparking/addon_airport_scan.h"
