@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -17,6 +18,9 @@ namespace tracesummary {
 namespace {
 
 constexpr double metresPerNm = 1852.0;
+// A second faster than this many times the last few seconds is a jump, as the engine's own
+// invariant has it.
+constexpr double jumpFactor = 1.5;
 
 double lf_metres(const TracedPose& a, const TracedPose& b) {
     return gf_distanceNm({a.lat, a.lon}, {b.lat, b.lon}) * metresPerNm;
@@ -131,7 +135,10 @@ std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t lim
     };
     for (const auto& [id, o] : trace.objects) {
         if (o.isStatic()) continue;
-        double lastKnots = -1.0;
+        // The speeds of the last few whole seconds in motion; a new aircraft starts from rest
+        // when it is released, mid-second, so its first second in motion is no reference.
+        std::deque<double> recent;
+        int moving = 0;
         for (std::size_t i = 0; i < o.poses.size(); ++i) {
             const TracedPose& p = o.poses[i];
             if (std::fabs(p.bankDeg) > 40.0) note(fmt::format("{} t={:.0f}: bank {:.1f}", o.atcId, p.t, p.bankDeg));
@@ -140,7 +147,8 @@ std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t lim
             const TracedPose& q = o.poses[i - 1];
             const double dt = p.t - q.t;
             if (dt <= 0.5 || dt > 3.0) {
-                lastKnots = -1.0;
+                recent.clear();
+                moving = 0;
                 continue;
             }
             const double knots = lf_metres(q, p) / metresPerNm / dt * 3600.0;
@@ -149,9 +157,15 @@ std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t lim
             if (p.onGround && q.onGround && knots > 200.0)
                 note(fmt::format("{} t={:.0f}: ran at {:.0f} kt on the ground", o.atcId, p.t, knots));
             if (std::fabs(fpm) > 8000.0) note(fmt::format("{} t={:.0f}: {:.0f} fpm", o.atcId, p.t, fpm));
-            if (lastKnots >= 0.0 && std::fabs(knots - lastKnots) / dt > 30.0)
-                note(fmt::format("{} t={:.0f}: speed {:.0f} kt after {:.0f} kt", o.atcId, p.t, knots, lastKnots));
-            lastKnots = knots;
+            moving = knots < 1.0 ? 0 : moving + 1;
+            if (moving >= 3 && !recent.empty()) {
+                const double reference = std::max(*std::max_element(recent.begin(), recent.end()), 30.0);
+                if (knots > jumpFactor * reference)
+                    note(fmt::format("{} t={:.0f}: jumped at {:.0f} kt after at most {:.0f} kt", o.atcId, p.t, knots,
+                                     reference));
+            }
+            if (moving >= 2) recent.push_back(knots);
+            if (recent.size() > 5) recent.pop_front();
         }
     }
     return found;

@@ -38,9 +38,11 @@ inline constexpr double parkedSeconds = 20.0;
 RunSummary gf_summarise(const RunTrace& trace, const LogCounts& log, const std::vector<routegen::DemoStand>& stands);
 std::string gf_summaryText(const RunSummary& summary);
 
-// Moves that no aircraft makes, one text each (at most `limit`): a jump faster than 650 kt, a
-// ground run faster than 200 kt, climbing or sinking faster than 8000 fpm, a speed that changes by
-// more than 30 kt within a second, a bank beyond 40 degrees or a pitch beyond 25.
+// Moves that no aircraft makes, one text each (at most `limit`), from the poses a second apart:
+// a jump faster than 650 kt or faster than 1.5 times the last few seconds' speeds, a ground run
+// faster than 200 kt, climbing or sinking faster than 8000 fpm, a bank beyond 40 degrees or a
+// pitch beyond 25. A second slower than the ones before is no fault: the aircraft fell behind
+// while its program was not scheduled, and it does not make up for it by a jump.
 std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t limit = 20);
 
 // Objects the simulator holds that nobody flies: two at once under one callsign, one that hangs

@@ -1,0 +1,108 @@
+// The demo hour end to end: aircraft appear within range and fly smoothly, arrivals land and
+// park at stands, static aircraft fill the stands by their learned use, nothing is left in the
+// simulator that nobody flies, and the close saves the settings and the learned file.
+#include "e2e_run.h"
+#include "foundation/geo.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace e2e;
+using ::testing::HasSubstr;
+using tracesummary::RunTrace;
+
+// The parts of the engine some of these runs need, while they are still being built.
+constexpr const char* parkedLiveAircraftPending = "needs park airports and stands at run time";
+constexpr const char* staticParkingPending = "needs static parking and the learned-file save";
+
+// Simulator seconds of the recorded hour that a run replays at least.
+constexpr double replayedSeconds = 360.0;
+
+class DemoHourTest : public DemoRunTest {
+protected:
+    // The demo as scripts/demo runs it, until the trace shows `done` and at least
+    // `replayedSeconds`; then the close, which must end the program with exit code 0.
+    void runDemo(const std::function<bool(const RunTrace&)>& done, std::chrono::seconds bound) {
+        startSimulator("sim");
+        startProgram();
+        startFeed("feed", 900.0);
+        ASSERT_TRUE(waitForTrace(
+            "sim", [&](const RunTrace& t) { return t.lastSecond >= replayedSeconds && done(t); }, bound))
+            << "the run never showed what it was waited for";
+        EXPECT_EQ(closeProgram(), 0);
+        // The simulator takes the closed client's aircraft away.
+        ASSERT_TRUE(waitForTrace(
+            "sim",
+            [](const RunTrace& t) {
+                return std::all_of(t.objects.begin(), t.objects.end(),
+                                   [](const auto& o) { return o.second.removedAt.has_value(); });
+            },
+            30s));
+    }
+};
+
+TEST_F(DemoHourTest, AircraftAppearWithinRangeFlySmoothlyAndTheCloseSavesTheSettings) {
+    runDemo([](const RunTrace& t) { return t.objects.size() >= 10; }, 180s);
+    const RunTrace trace = readTrace("sim");
+    const tracesummary::RunSummary counts = summary("sim");
+    EXPECT_GE(counts.created, 10u);
+    EXPECT_GE(counts.flying, 10u);
+    EXPECT_GE(counts.liveriesMatched, counts.created) << "every aircraft was given a livery";
+    for (const auto& [id, o] : trace.objects) {
+        ASSERT_FALSE(o.poses.empty()) << o.atcId << " never had a pose";
+        EXPECT_LE(gf_distanceNm({o.poses.front().lat, o.poses.front().lon}, userStand), rangeNm + 1.0)
+            << o.atcId << " appeared out of range";
+    }
+    EXPECT_EQ(tracesummary::gf_unsmoothMoves(trace), std::vector<std::string>{});
+    EXPECT_EQ(tracesummary::gf_orphans(trace), std::vector<std::string>{});
+
+    const std::string log = this->log();
+    EXPECT_THAT(log, HasSubstr("Exiting: USER CLOSED SIM"));
+    EXPECT_EQ(countOf(log, "Exiting: "), 1u) << "the run restarted";
+    // No download site answers the demo; nothing else may go wrong.
+    EXPECT_EQ(counts.errors, std::vector<std::string>{"Downloading version info from my web site failed!"});
+    // The close saved the window's place, which the first start did not have.
+    EXPECT_THAT(testing_support::readFile(parametersFile()), HasSubstr("name=\"MAIN_WINDOW_X\""));
+}
+
+TEST_F(DemoHourTest, ArrivalsLandAndParkAtStands) {
+    GTEST_SKIP() << parkedLiveAircraftPending;
+    const auto stands = DemoRunTest::stands();
+    runDemo(
+        [&](const RunTrace& t) {
+            const auto s = tracesummary::gf_summarise(t, {}, stands);
+            return s.landed >= 2 && s.parkedAtStands >= 2;
+        },
+        240s);
+    const RunTrace trace = readTrace("sim");
+    EXPECT_EQ(tracesummary::gf_unsmoothMoves(trace), std::vector<std::string>{});
+    EXPECT_EQ(tracesummary::gf_orphans(trace), std::vector<std::string>{});
+}
+
+TEST_F(DemoHourTest, StaticAircraftFillStandsByLearnedUseAndTheCloseSavesTheLearnedFile) {
+    GTEST_SKIP() << staticParkingPending;
+    const fs::path learned = programFolder() / "airports" / "learned" / "stock" / "EHAM.xml";
+    const std::string learnedBefore = testing_support::readFile(learned);
+    runDemo(
+        [](const RunTrace& t) {
+            return std::count_if(t.objects.begin(), t.objects.end(),
+                                 [](const auto& o) { return o.second.isStatic(); }) >= 5;
+        },
+        240s);
+    // Each static aircraft stands on a stand that the learned file says is used.
+    const std::string learnedFile = learnedBefore;
+    for (const auto& [id, o] : readTrace("sim").objects) {
+        if (!o.isStatic() || o.poses.empty()) continue;
+        const tracesummary::TracedPose& at = o.poses.back();
+        const routegen::DemoStand* stand = nullptr;
+        for (const routegen::DemoStand& s : stands())
+            if (gf_distanceNm({at.lat, at.lon}, s.at) * 1852.0 <= std::max(s.radiusMetres, 10.0)) stand = &s;
+        ASSERT_NE(stand, nullptr) << o.atcId << " stands on no stand";
+        EXPECT_THAT(learnedFile, HasSubstr(fmt::format("id=\"{}\"", stand->name)))
+            << o.atcId << " on " << stand->name << ", which has no learned use";
+    }
+    EXPECT_NE(testing_support::readFile(learned), learnedBefore) << "the close did not save the learned file";
+}
+
+}  // namespace
