@@ -53,6 +53,7 @@ struct MainWindow {
     std::atomic<std::int32_t> liveryCount{0};          // the liveries scan
     std::atomic<std::int32_t> orbxFileCount{0};        // the start-up worker: files in "my_ORBX"
     std::atomic<std::int32_t> thirdPartyFileCount{0};  // the start-up worker: files in "my_thirdparty"
+    std::atomic<std::int32_t> zippedAirportCount{0};   // the add-on airport scan: airports in "tblo.zip"
 
     // The traffic and the park airport, all the worker's.
     std::atomic<std::int32_t> liveCount{0};  // active, not parked
