@@ -26,11 +26,13 @@ std::vector<std::string> lf_windowsParts(const fs::path& path) {
     while (begin <= text.size()) {
         std::size_t end = text.find_first_of("/\\", begin);
         if (end == std::string::npos) end = text.size();
-        const std::string_view name = gf_windowsName(std::string_view(text).substr(begin, end - begin));
-        if (name == "..") {
+        const std::string_view part = std::string_view(text).substr(begin, end - begin);
+        if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!name.empty() && name != ".") {
-            parts.emplace_back(name);
+        } else if (part != ".") {
+            // Windows drops trailing dots and blanks, so "Scenery." is "Scenery".
+            const std::string_view name = gf_windowsName(part);
+            if (!name.empty()) parts.emplace_back(name);
         }
         begin = end + 1;
     }

@@ -155,7 +155,8 @@ bool gf_zipFolder(const fs::path& zipPath) {
 bool gf_finishZip(ZipArchive& archive, const fs::path& zipPath, std::size_t filesAdded) {
     const bool closed = !archive.close().has_value();
     std::error_code error;
-    const bool exists = fs::exists(zipPath, error);
+    // A folder of that name is no zip.
+    const bool exists = fs::is_regular_file(zipPath, error);
     std::int64_t size = 0;
     if (exists) {
         const std::uintmax_t bytes = fs::file_size(zipPath, error);
@@ -163,7 +164,7 @@ bool gf_finishZip(ZipArchive& archive, const fs::path& zipPath, std::size_t file
     }
     gf_logLineFlush(
         fmt::format("[zip] Added {} files, ok_close={}, exists={}, size={} bytes", filesAdded, closed, exists, size));
-    return filesAdded > 0 && exists && size != 0;
+    return closed && filesAdded > 0 && exists && size != 0;
 }
 
 std::optional<std::string> gf_readFileBytes(const fs::path& path) {

@@ -34,8 +34,8 @@ TbloZip gf_zipTblo();
 // folder, the archive cannot be made, a file cannot be read or added, or no non-empty zip results.
 bool gf_zipFolder(const std::filesystem::path& zipPath);
 
-// Closes the archive and logs what it holds; true when files were added and the zip exists and is
-// not empty.
+// Closes the archive and logs what it holds; true when it closed, files were added and the zip
+// exists as a file that is not empty.
 bool gf_finishZip(ZipArchive& archive, const std::filesystem::path& zipPath, std::size_t filesAdded);
 
 // The whole file; nothing when it cannot be opened or its size cannot be read. A read that ends
