@@ -137,7 +137,7 @@ std::vector<fs::path> gf_addonAirportFolders() {
 TbloZip gf_runAirportScan(const std::vector<fs::path>& folders) {
     AirportScanReport report;
     {
-        gf_removeFilesOfLastScan();
+        gf_beginScanFiles();
         const ScanRecordKeeper keeper;
         report = gf_scanAirportsAndReport(folders);
     }
@@ -162,6 +162,8 @@ AirportScanReport gf_scanAirportsAndReport(const std::vector<fs::path>& folders)
 
     gf_scanAirportFolders(folders);
     lf_waitForLateTasks();
+    // Replaced in place where written again; what the scan no longer finds goes now.
+    gf_removeFilesOfLastScan();
 
     fs::create_directories(paths.airportsScanLog.parent_path(), error);
     if (gf_writeScanLog(paths.airportsScanLog))

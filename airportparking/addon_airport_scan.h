@@ -26,8 +26,8 @@ void gf_scanAddonAirports();
 // The folders of the set afolder settings, in their order; throws 42 as above.
 std::vector<std::filesystem::path> gf_addonAirportFolders();
 
-// Removes the files of the last scan, scans and reports; then SCAN_AIRPORTS is switched off and
-// saved. Returns what became of "tblo".
+// Scans and reports, replacing the files of the last scan (those it does not write again are
+// removed); then SCAN_AIRPORTS is switched off and saved. Returns what became of "tblo".
 TbloZip gf_runAirportScan(const std::vector<std::filesystem::path>& folders);
 
 struct AirportScanReport {

@@ -81,11 +81,12 @@ bool gf_hasAirportSection(std::istream& in, std::uintmax_t size) {
 }
 
 bool gf_hasAirportSection(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    // The size from the open file: the scan tests every BGL file, so no second look-up of the path.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    return !error && gf_hasAirportSection(in, size);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) return false;
+    return gf_hasAirportSection(in, static_cast<std::uintmax_t>(size));
 }
 
 void gf_processBglWords(const BglWords& words, const fs::path& path) {

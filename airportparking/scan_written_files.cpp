@@ -7,10 +7,12 @@
 #include "foundation/log.h"
 #include "foundation/safe_save.h"
 #include "foundation/text_file.h"
+#include "foundation/text_helpers.h"
 #include "foundation/windows_path.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -31,10 +33,30 @@ struct FileMark {
     friend bool operator==(const FileMark&, const FileMark&) = default;
 };
 
+// Writes of one file name are serialised by the name's stripe; writes of different airports may
+// run at once, since each generated file is synced to disk on its own.
+constexpr std::size_t writeStripes = 64;
+
 struct WrittenFiles {
-    std::mutex mutex;                       // held across each write, so that writes are serialised
-    std::map<std::string, FileMark> files;  // by the path's generic text, e.g. "airports/my_ORBX/EHAM.txt"
+    std::array<std::mutex, writeStripes> writing;
+    std::mutex mutex;  // guards files and lastScan; never held while a file is written
+    // By the path's generic text, e.g. "airports/my_ORBX/EHAM.txt": this scan's files, and the
+    // last scan's that this one has not written again.
+    std::map<std::string, FileMark> files;
+    std::map<std::string, FileMark> lastScan;
 };
+
+bool lf_isRecorded(WrittenFiles& written, const std::string& key) {
+    std::lock_guard lock(written.mutex);
+    return written.files.contains(key);
+}
+
+// Names compare without regard to case, as Windows takes them, so case variants share a stripe.
+std::mutex& lf_stripeOf(WrittenFiles& written, const fs::path& path) {
+    std::string name = path.filename().string();
+    for (char& c : name) c = gf_toUpperByte(c);
+    return written.writing[std::hash<std::string>{}(name) % writeStripes];
+}
 
 WrittenFiles& lf_written() {
     static WrittenFiles written;
@@ -97,38 +119,65 @@ std::string lf_recordLine(const fs::path& path, const FileMark& mark) {
                        mark.checksum);
 }
 
-void lf_removeIfUnchanged(const RecordLine& entry) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(entry.path, error))) return;
-    const std::optional<FileMark> mark = lf_markOf(entry.path);
-    if (!mark || *mark != entry.mark) {
-        gf_logLine(fmt::format("{} was changed after the scan wrote it: kept as a file of your own",
-                               gf_logPathText(entry.path)));
-        return;
+// Whether the file still holds what the scan wrote; a changed one is logged as the user's.
+bool lf_isUnchanged(const fs::path& path, const FileMark& written) {
+    const std::optional<FileMark> mark = lf_markOf(path);
+    if (mark && *mark == written) return true;
+    gf_logLine(fmt::format("{} was changed after the scan wrote it: kept as a file of your own", gf_logPathText(path)));
+    return false;
+}
+
+// Takes the file's entry of the last scan out: true when the file is still the scan's own.
+bool lf_takeLastScanEntry(WrittenFiles& written, const std::string& key) {
+    std::optional<FileMark> mark;
+    {
+        std::lock_guard lock(written.mutex);
+        const auto found = written.lastScan.find(key);
+        if (found == written.lastScan.end()) return false;
+        mark = found->second;
+        written.lastScan.erase(found);
     }
-    if (!fs::remove(entry.path, error) && error)
-        gf_logError(fmt::format("remove({}) failed: {}", gf_logPathText(entry.path), error.message()));
+    return lf_isUnchanged(fs::path(key), *mark);
 }
 
 }  // namespace
 
-void gf_removeFilesOfLastScan() {
+void gf_beginScanFiles() {
     WrittenFiles& written = lf_written();
     std::lock_guard lock(written.mutex);
     written.files.clear();
+    written.lastScan.clear();
     std::ifstream in;
     if (!gf_openForReading(in, gf_parkingPaths().scanWrittenFiles)) return;
     std::vector<std::string> lines;
     gf_readStreamLines(in, lines);
     for (const std::string& line : lines)
-        if (const std::optional<RecordLine> entry = lf_parseRecordLine(line)) lf_removeIfUnchanged(*entry);
+        if (const std::optional<RecordLine> entry = lf_parseRecordLine(line))
+            written.lastScan[entry->path.generic_string()] = entry->mark;
+}
+
+void gf_removeFilesOfLastScan() {
+    WrittenFiles& written = lf_written();
+    std::map<std::string, FileMark> stale;
+    {
+        std::lock_guard lock(written.mutex);
+        stale.swap(written.lastScan);
+    }
+    for (const auto& [key, mark] : stale) {
+        const fs::path path(key);
+        std::error_code error;
+        if (!fs::is_regular_file(fs::symlink_status(path, error)) || !lf_isUnchanged(path, mark)) continue;
+        if (!fs::remove(path, error) && error)
+            gf_logError(fmt::format("remove({}) failed: {}", gf_logPathText(path), error.message()));
+    }
 }
 
 ScanFileWrite gf_writeScanFile(const fs::path& path, const std::function<bool(const fs::path&)>& write) {
     WrittenFiles& written = lf_written();
-    std::lock_guard lock(written.mutex);
+    std::lock_guard writing(lf_stripeOf(written, path));
     const std::string key = path.generic_string();
-    if (!written.files.contains(key) && gf_findPathNoCase(path.parent_path(), path.filename().string())) {
+    const bool ours = lf_isRecorded(written, key) || lf_takeLastScanEntry(written, key);
+    if (!ours && gf_findPathNoCase(path.parent_path(), path.filename().string())) {
         gf_addScanLogLine(fmt::format("===> {} kept: it is not a file the scan wrote", gf_logPathText(path)));
         return ScanFileWrite::kept;
     }
@@ -136,6 +185,7 @@ ScanFileWrite gf_writeScanFile(const fs::path& path, const std::function<bool(co
     fs::create_directories(path.parent_path(), error);
     if (!write(path)) return ScanFileWrite::failed;
     const std::optional<FileMark> mark = lf_markOf(path);
+    std::lock_guard lock(written.mutex);
     // A file that cannot be read back is left out of the record: the next scan keeps it.
     if (mark)
         written.files[key] = *mark;
@@ -157,6 +207,7 @@ std::vector<fs::path> gf_scanFilesIn(const fs::path& folder) {
 
 bool gf_removeScanFile(const fs::path& path) {
     WrittenFiles& written = lf_written();
+    std::lock_guard writing(lf_stripeOf(written, path));
     std::lock_guard lock(written.mutex);
     std::error_code error;
     if (!fs::remove(path, error) && error) {
@@ -170,8 +221,14 @@ bool gf_removeScanFile(const fs::path& path) {
 bool gf_saveScanFileRecord() {
     WrittenFiles& written = lf_written();
     std::lock_guard lock(written.mutex);
+    // The last scan's files that are still there are still the scan's (a scan that broke off).
+    std::map<std::string, FileMark> all = written.lastScan;
+    for (const auto& [key, mark] : written.files) all[key] = mark;
     std::string text;
-    for (const auto& [key, mark] : written.files) text += lf_recordLine(fs::path(key), mark) + '\n';
+    for (const auto& [key, mark] : all) {
+        std::error_code error;
+        if (fs::exists(fs::path(key), error)) text += lf_recordLine(fs::path(key), mark) + '\n';
+    }
     const fs::path& record = gf_parkingPaths().scanWrittenFiles;
     std::error_code error;
     fs::create_directories(record.parent_path(), error);
@@ -184,4 +241,5 @@ void gf_resetScanWrittenFiles() {
     WrittenFiles& written = lf_written();
     std::lock_guard lock(written.mutex);
     written.files.clear();
+    written.lastScan.clear();
 }

@@ -8,9 +8,13 @@
 #include <functional>
 #include <vector>
 
-// Removes every file the record names that still holds what the scan wrote; a file changed since
-// is the user's now and stays (logged). Entries that name anything but a file directly in one of
-// the two folders are passed over. This scan's own record starts empty.
+// A new scan: its own record starts empty, and the files the record names become the last scan's.
+// Entries that name anything but a file directly in one of the two folders are passed over.
+void gf_beginScanFiles();
+
+// Removes the last scan's files that this scan did not write again and that still hold what the
+// scan wrote; a file changed since is the user's now and stays (logged). Called once no task
+// writes any more.
 void gf_removeFilesOfLastScan();
 
 enum class ScanFileWrite {
@@ -19,9 +23,11 @@ enum class ScanFileWrite {
     failed,  // the writer failed
 };
 
-// Writes one of this scan's files through `write` and records it; every such write is serialised
-// with the others, since two BGL files may hold the same airport. The file's folder is created
-// when missing. Throws std::filesystem::filesystem_error when the folder cannot be listed.
+// Writes one of this scan's files through `write` and records it; a file of the last scan is
+// replaced in place unless it was changed since (then it is the user's and kept). Writes of the same file name
+// are serialised, since two BGL files may hold the same airport; other airports' files are
+// written at the same time. The file's folder is created when missing. Throws std::filesystem::filesystem_error when
+// the folder cannot be listed.
 ScanFileWrite gf_writeScanFile(const std::filesystem::path& path,
                                const std::function<bool(const std::filesystem::path&)>& write);
 

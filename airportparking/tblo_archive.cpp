@@ -136,7 +136,8 @@ bool gf_zipFolder(const fs::path& zipPath) {
         const std::string name = file.filename().string();
         gf_logLineFlush(
             fmt::format("[zip] Adding (data) {} -> {} ({} bytes)", gf_logPathText(file), name, bytes->size()));
-        if (archive.addBuffer(name, std::move(*bytes))) {
+        // Packed while the user waits at start-up; parking files pack well at the fastest level.
+        if (archive.addBuffer(name, std::move(*bytes), ZipCompression::fast)) {
             gf_logLineFlush(fmt::format("[zip] ERROR addData({})", name));
             ++refused;
             continue;

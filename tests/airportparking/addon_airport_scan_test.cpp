@@ -56,7 +56,8 @@ class AddonScanTest : public BglTest {
 protected:
     AddonScanTest() {
         window.install();
-        settings::SCAN_AIRPORTS.window = window.addControl(settings::SCAN_AIRPORTS.controlId, ui::ControlKind::checkBox);
+        settings::SCAN_AIRPORTS.window =
+            window.addControl(settings::SCAN_AIRPORTS.controlId, ui::ControlKind::checkBox);
         ui::gf_setCheck(settings::SCAN_AIRPORTS.window, true);
         settings::tbloZipButton.window =
             window.addControl(settings::tbloZipButton.controlId, ui::ControlKind::pushButton);
@@ -183,6 +184,7 @@ TEST_F(AddonScanTest, TheRecordOnlyEverNamesFilesInTheTwoFolders) {
     write(paths.scanWrittenFiles,
           "learned/EHAM.xml 7 0\n../airports/my_park_airports.txt 4 0\nmy_thirdparty/../my_park_airports.txt 4 0\n"
           "my_thirdparty/ 0 0\nmy_thirdparty\\EHRD.xml 4 0\nmy_thirdparty/EHRD.xml four 0\n");
+    gf_beginScanFiles();
     gf_removeFilesOfLastScan();
     EXPECT_TRUE(fs::exists("airports/learned/stock/EHAM.xml"));
     EXPECT_TRUE(fs::exists("airports/my_park_airports.txt"));
@@ -311,11 +313,11 @@ TEST_F(AddonScanTest, ATaskThatComesTooLateIsWaitedForBeforeTheScanLogIsWritten)
     writeBgl("addons/Nobody/EHRD.bgl", bglWithAirports({smallAirport("EHRD")}));
     settings::afolder[0].value = absolute("addons/Nobody");
     testing_support::Gate gate;
-    gf_setAirportScanSeams(AirportScanSeams{.resultWait = std::chrono::milliseconds(50),
-                                            .taskBody = [&gate](const fs::path& file) {
-                                                gate.wait();
-                                                gf_processBGLfile(file);
-                                            }});
+    gf_setAirportScanSeams(
+        AirportScanSeams{.resultWait = std::chrono::milliseconds(50), .taskBody = [&gate](const fs::path& file) {
+                             gate.wait();
+                             gf_processBGLfile(file);
+                         }});
     std::atomic<bool> done{false};
     std::thread scan([&] {
         gf_scanAddonAirports();
@@ -345,9 +347,9 @@ TEST_F(AddonScanTest, AFailedTaskGoesToTheScanLogAndTheScanGoesOn) {
     settings::afolder[0].value = absolute("addons/Nobody");
     gf_scanAddonAirports();
     EXPECT_THAT(filesIn(paths.myThirdparty), ElementsAre("EHRD.xml"));
-    EXPECT_THAT(testing_support::readFile(paths.airportsScanLog),
-                HasSubstr("===>  airports search in " + absolute("addons/Nobody") +
-                          " aborted, futs outer error: BGL word"));
+    EXPECT_THAT(
+        testing_support::readFile(paths.airportsScanLog),
+        HasSubstr("===>  airports search in " + absolute("addons/Nobody") + " aborted, futs outer error: BGL word"));
 }
 
 TEST_F(AddonScanTest, TheRunsClosingClearsTheZippedCount) {

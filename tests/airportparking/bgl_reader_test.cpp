@@ -317,13 +317,16 @@ TEST_P(ArchivedLinkTest, LinksWhereTheSiteHasAFileElseGenerates) {
     gf_processBGLfile(writeBgl(c.bgl, bglWithAirports({smallAirport(c.icao)})));
     const fs::path file = c.file;
     ASSERT_TRUE(fs::exists(file)) << scanLogText();
-    if (std::string(c.content) == "generated")
+    if (std::string(c.content) == "generated") {
         EXPECT_EQ(standsOf(file).size(), 5u);
-    else
+    } else {
         EXPECT_EQ(testing_support::readFile(file), std::string(c.content) + "\n");
+    }
     EXPECT_THAT(scanLogText(), HasSubstr(c.scanLog));
     // A linked airport gets no generated file beside its link.
-    if (fs::path(c.file).extension() == ".txt") EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".xml")));
+    if (fs::path(c.file).extension() == ".txt") {
+        EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".xml")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,13 +415,18 @@ class DamagedBglTest : public BglTest, public ::testing::WithParamInterface<Dama
 
 TEST_P(DamagedBglTest, EndsItsWalkWithALineOrTheRangeFailure) {
     const fs::path file = writeBgl("scenery/damaged.bgl", GetParam().bytes());
-    if (GetParam().raises)
+    if (GetParam().raises) {
         EXPECT_THROW(gf_processBGLfile(file), std::out_of_range);
-    else
+    } else {
         EXPECT_NO_THROW(gf_processBGLfile(file));
+    }
     const std::string log = folder_.logBody();
-    if (*GetParam().logLine) EXPECT_THAT(log, HasSubstr(GetParam().logLine));
-    if (!GetParam().raises) EXPECT_THAT(log, Not(HasSubstr("Exception")));
+    if (*GetParam().logLine) {
+        EXPECT_THAT(log, HasSubstr(GetParam().logLine));
+    }
+    if (!GetParam().raises) {
+        EXPECT_THAT(log, Not(HasSubstr("Exception")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
