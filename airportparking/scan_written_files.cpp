@@ -137,6 +137,9 @@ bool lf_takeLastScanEntry(WrittenFiles& written, const std::string& key) {
         mark = found->second;
         written.lastScan.erase(found);
     }
+    std::error_code error;
+    // Gone since: nothing of the user's lies there.
+    if (!fs::exists(fs::symlink_status(fs::path(key), error))) return true;
     return lf_isUnchanged(fs::path(key), *mark);
 }
 

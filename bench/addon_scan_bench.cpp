@@ -7,6 +7,9 @@
 #include "aircraftdata/scan_tasks.h"
 #include "airportparking/addon_airport_scan.h"
 #include "airportparking/apf_finder.h"
+#include "bench/bench_folder.h"
+#include "bench/bench_turns.h"
+#include "bench/read_floor.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
@@ -98,9 +101,8 @@ std::string lf_otherFile(int n) {
 }
 
 struct Fixture {
-    fs::path folder = fs::temp_directory_path() / fmt::format("tarnwick_addon_scan_bench_{}", std::random_device{}());
+    bench_folder::BenchFolder folder{"addon_scan_bench"};
     fs::path tree = folder / "addons";
-    fs::path previous = fs::current_path();
     // "parameters.xml", where the scan switches SCAN_AIRPORTS off, in the bench's own folder.
     testing_support::ScopedEnv appData{"TARNWICK_APPDATA", (folder / "roaming").string()};
 
@@ -109,8 +111,7 @@ struct Fixture {
         fs::create_directories(folder / "airports");
         gf_resetDataFolder();
         fs::create_directories(gf_dataFolder());
-        gf_openLogIn(folder);
-        fs::current_path(folder);
+        fs::current_path(folder.path());
 
         std::mt19937 random(20261226);
         std::string airportsXml = "<?xml version=\"1.0\"?>\n<root><airports>\n";
@@ -146,12 +147,6 @@ struct Fixture {
         settings::afolder[0].value = tree.string();
         gf_setMaxScanTasks(static_cast<std::int32_t>(std::thread::hardware_concurrency()));
     }
-    ~Fixture() {
-        fs::current_path(previous);
-        gf_closeLog();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
 };
 
 Fixture& lf_fixture() {
@@ -161,17 +156,6 @@ Fixture& lf_fixture() {
 
 std::vector<double> floorSeconds;
 std::vector<double> scanSeconds;
-
-template <typename Work>
-void lf_timed(benchmark::State& state, std::vector<double>& samples, Work work) {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds);
-    }
-}
 
 std::uint32_t lf_word(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
@@ -192,40 +176,21 @@ bool lf_readSectionTable(const fs::path& file) {
 // The same walk and the same tasks as the scan: every BGL file's section table on the walker's
 // thread, each airport file read whole in a task.
 std::size_t lf_readFloor(const fs::path& tree) {
-    std::deque<std::future<std::size_t>> futures;
-    std::size_t bytes = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(tree, fs::directory_options::skip_permission_denied, error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        std::error_code typeError;
-        const fs::path& path = walk->path();
-        if (walk->is_directory(typeError) || !walk->is_regular_file(typeError)) continue;
-        if (!gf_equalsUpper(path.extension().string(), ".BGL") || !lf_readSectionTable(path)) continue;
-        futures.push_back(gf_startScanTask([file = path] {
-            std::ifstream in(file, std::ios::binary);
-            const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return all.size();
-        }));
-        if (futures.size() > static_cast<std::size_t>(MaxScanTasks.load())) {
-            bytes += futures.front().get();
-            futures.pop_front();
-        }
-    }
-    for (auto& future : futures) bytes += future.get();
-    gf_waitUntilNoScanTasks();
-    return bytes;
+    return read_floor::readTakenFiles(tree, fs::directory_options::skip_permission_denied, [](const fs::path& file) {
+        return gf_equalsUpper(file.extension().string(), ".BGL") && lf_readSectionTable(file);
+    });
 }
 
 void BM_AddonScanReadFloor(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     std::size_t bytes = 0;
-    lf_timed(state, floorSeconds, [&] { bytes = lf_readFloor(fixture.tree); });
+    bench_turns::timed(state, floorSeconds, [&] { bytes = lf_readFloor(fixture.tree); });
     if (bytes == 0) state.SkipWithError("no airport bytes read");
 }
 
 void BM_AddonScan(benchmark::State& state) {
     lf_fixture();
-    lf_timed(state, scanSeconds, [] {
+    bench_turns::timed(state, scanSeconds, [] {
         settings::SCAN_AIRPORTS.value = true;
         gf_scanAddonAirports();
     });
@@ -236,28 +201,13 @@ void BM_AddonScan(benchmark::State& state) {
     if (ZippedCount.load() != 300) state.SkipWithError("the zip does not hold every unlinked airport");
 }
 
-double lf_median(std::vector<double> samples) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Floor and scan take turns, so that other work on the machine falls on both alike.
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> turns[] = {{"BM_AddonScanReadFloor", BM_AddonScanReadFloor},
-                                                      {"BM_AddonScan", BM_AddonScan}};
-    for (int round = 0; round < rounds; ++round)
-        for (const auto& [name, function] : turns)
-            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double floor = lf_median(floorSeconds);
-    const double scan = lf_median(scanSeconds);
+    bench_turns::runInTurns(argc, argv,
+                            {{"BM_AddonScanReadFloor", BM_AddonScanReadFloor}, {"BM_AddonScan", BM_AddonScan}}, rounds);
+    const double floor = bench_turns::median(floorSeconds);
+    const double scan = bench_turns::median(scanSeconds);
     if (floor <= 0 || scan <= 0) {
         std::fprintf(stderr, "the add-on scan benchmarks did not both run\n");
         return 1;

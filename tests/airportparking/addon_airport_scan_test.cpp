@@ -15,6 +15,7 @@
 #include "platform/shell/recording_message_boxes.h"
 #include "platform/ui/recording_window.h"
 #include "support/gate.h"
+#include "support/user_error_text.h"
 #include "support/wait_until.h"
 
 #include <gmock/gmock.h>
@@ -91,15 +92,6 @@ protected:
         settings::afolder[1].value = absolute("addons/Third");
     }
 
-    std::string userError(const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const vel::UserErrorException& error) {
-            return error.what();
-        }
-        return "no error";
-    }
-
     ui::RecordingWindow window;
     shell::RecordingMessageBoxes boxes;
     const ParkingPaths& paths = gf_parkingPaths();
@@ -161,6 +153,7 @@ TEST_F(AddonScanTest, ALaterScanRemovesOnlyWhatTheScanWrote) {
     write(paths.myThirdparty / "LFPG.xml", "my own LFPG\n");
     write(paths.myOrbx / "EGLL.txt", "archive/simaddon/EGLL.xml\n");
     write(paths.myThirdparty / "EDDL.xml", "EDDL as I edited it\n");
+    write(paths.myThirdparty / "EGKK.txt", "archive/thirdparty/Mine/EGKK.xml\n");
     fs::remove("addons/ORBX/EGLL/EGLL.bgl");
     fs::remove("addons/Third/Nobody/EDDL.bgl");
     settings::SCAN_AIRPORTS.value = true;
@@ -169,6 +162,10 @@ TEST_F(AddonScanTest, ALaterScanRemovesOnlyWhatTheScanWrote) {
     EXPECT_THAT(filesIn(paths.myOrbx), ElementsAre("EGLL.txt", "EHAM.txt"));
     EXPECT_THAT(filesIn(paths.myThirdparty), ElementsAre("EDDL.xml", "EGKK.txt", "EHAM.txt", "EHRD.xml", "LFPG.xml"));
     EXPECT_EQ(testing_support::readFile(paths.myThirdparty / "EDDL.xml"), "EDDL as I edited it\n");
+    // Found again, but changed since the last scan wrote it: the user's now, not replaced.
+    EXPECT_EQ(testing_support::readFile(paths.myThirdparty / "EGKK.txt"), "archive/thirdparty/Mine/EGKK.xml\n");
+    EXPECT_THAT(testing_support::readFile(paths.airportsScanLog),
+                HasSubstr("===> airports/my_thirdparty/EGKK.txt kept: it is not a file the scan wrote\n"));
     EXPECT_THAT(folder_.logBody(), HasSubstr("airports/my_thirdparty/EDDL.xml was changed after the scan wrote it: "
                                              "kept as a file of your own\n"));
     // Nothing of the scan's own is left for the zip: "tblo" goes.
@@ -195,7 +192,7 @@ TEST_F(AddonScanTest, NoFolderSetShowsWhereToSetThemAndTouchesNothing) {
     write(paths.myOrbx / "EHAM.txt", "archive/simaddon/EHAM.xml\n");
     write(paths.myThirdparty / "EHRD.xml", "kept");
     write("tblo/tblo.zip", "the last zip, not mailed yet");
-    EXPECT_EQ(userError([] { gf_scanAddonAirports(); }),
+    EXPECT_EQ(testing_support::userErrorText([] { gf_scanAddonAirports(); }),
               "49: Exit Tarnwick_P3D first!   Then set one or more afolder parameters to your add-on airports, see "
               "Manual 6.2");
     EXPECT_EQ(boxes.shown().size(), 2u);
@@ -213,7 +210,7 @@ TEST_F(AddonScanTest, AFolderInTheStockAirportsIsRefusedBeforeAnythingIsRemoved)
     gf_setStockAirportsPath(folder_.path() / "sim" / "Scenery");
     settings::afolder[3].value = absolute("sim/scenery/World");  // another case, as Windows takes it
     settings::SCAN_AIRPORTS.value = true;
-    EXPECT_EQ(userError([] { gf_scanAddonAirports(); }),
+    EXPECT_EQ(testing_support::userErrorText([] { gf_scanAddonAirports(); }),
               "42: parameter afolder3 points to stock airports instead of add-on airports!");
     EXPECT_EQ(filesIn(paths.myThirdparty), before);
     EXPECT_EQ(zipEntries("tblo/tblo.zip").size(), 2u);
