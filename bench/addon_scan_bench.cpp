@@ -8,7 +8,8 @@
 #include "airportparking/addon_airport_scan.h"
 #include "airportparking/apf_finder.h"
 #include "bench/bench_folder.h"
-#include "bench/bench_turns.h"
+#include "bench/manual_time.h"
+#include "bench/median_reporter.h"
 #include "bench/read_floor.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
@@ -154,9 +155,6 @@ Fixture& lf_fixture() {
     return fixture;
 }
 
-std::vector<double> floorSeconds;
-std::vector<double> scanSeconds;
-
 std::uint32_t lf_word(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
@@ -184,13 +182,14 @@ std::size_t lf_readFloor(const fs::path& tree) {
 void BM_AddonScanReadFloor(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     std::size_t bytes = 0;
-    bench_turns::timed(state, floorSeconds, [&] { bytes = lf_readFloor(fixture.tree); });
+    manual_time::timed(state, [&] { bytes = lf_readFloor(fixture.tree); });
     if (bytes == 0) state.SkipWithError("no airport bytes read");
 }
+BENCHMARK(BM_AddonScanReadFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 void BM_AddonScan(benchmark::State& state) {
     lf_fixture();
-    bench_turns::timed(state, scanSeconds, [] {
+    manual_time::timed(state, [] {
         settings::SCAN_AIRPORTS.value = true;
         gf_scanAddonAirports();
     });
@@ -200,14 +199,15 @@ void BM_AddonScan(benchmark::State& state) {
         state.SkipWithError("the scan did not write every airport's file");
     if (ZippedCount.load() != 300) state.SkipWithError("the zip does not hold every unlinked airport");
 }
+BENCHMARK(BM_AddonScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench_turns::runInTurns(argc, argv,
-                            {{"BM_AddonScanReadFloor", BM_AddonScanReadFloor}, {"BM_AddonScan", BM_AddonScan}}, rounds);
-    const double floor = bench_turns::median(floorSeconds);
-    const double scan = bench_turns::median(scanSeconds);
+    MedianReporter reporter;
+    if (!gf_runInterleaved(argc, argv, reporter)) return 1;
+    const double floor = reporter.median("BM_AddonScanReadFloor");
+    const double scan = reporter.median("BM_AddonScan");
     if (floor <= 0 || scan <= 0) {
         std::fprintf(stderr, "the add-on scan benchmarks did not both run\n");
         return 1;

@@ -8,7 +8,8 @@
 #include "aircraftdata/scan_reports.h"
 #include "aircraftdata/scan_tasks.h"
 #include "bench/bench_folder.h"
-#include "bench/bench_turns.h"
+#include "bench/manual_time.h"
+#include "bench/median_reporter.h"
 #include "bench/read_floor.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
@@ -114,9 +115,6 @@ Fixture& lf_fixture() {
     return fixture;
 }
 
-std::vector<double> floorSeconds;
-std::vector<double> scanSeconds;
-
 bool lf_isCfg(const fs::path& file) {
     const std::string stem = file.stem().string();
     return gf_equalsUpper(file.extension().string(), ".CFG") &&
@@ -131,14 +129,15 @@ std::size_t lf_readFloor(const fs::path& tree) {
 void BM_LiveriesScanReadFloor(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     std::size_t bytes = 0;
-    bench_turns::timed(state, floorSeconds, [&] { bytes = lf_readFloor(fixture.tree); });
+    manual_time::timed(state, [&] { bytes = lf_readFloor(fixture.tree); });
     if (bytes == 0) state.SkipWithError("no cfg bytes read");
 }
+BENCHMARK(BM_LiveriesScanReadFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 void BM_LiveriesScan(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     FolderScanResult result = FolderScanResult::nothingFound;
-    bench_turns::timed(state, scanSeconds, [&] { result = gf_scanLiveryFolders({fixture.tree}); });
+    manual_time::timed(state, [&] { result = gf_scanLiveryFolders({fixture.tree}); });
     if (result != FolderScanResult::written) state.SkipWithError("the scan wrote nothing");
     const std::string written = [] {
         std::ifstream in(gf_liveryReportPaths().liveriesScanned, std::ios::binary);
@@ -148,15 +147,15 @@ void BM_LiveriesScan(benchmark::State& state) {
     for (std::size_t at = 0; (at = written.find("<l ", at)) != std::string::npos; ++at) ++liveries;
     if (liveries < aircraftCount * sectionsPerFile) state.SkipWithError("liveries lost");
 }
+BENCHMARK(BM_LiveriesScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench_turns::runInTurns(
-        argc, argv, {{"BM_LiveriesScanReadFloor", BM_LiveriesScanReadFloor}, {"BM_LiveriesScan", BM_LiveriesScan}},
-        rounds);
-    const double floor = bench_turns::median(floorSeconds);
-    const double scan = bench_turns::median(scanSeconds);
+    MedianReporter reporter;
+    if (!gf_runInterleaved(argc, argv, reporter)) return 1;
+    const double floor = reporter.median("BM_LiveriesScanReadFloor");
+    const double scan = reporter.median("BM_LiveriesScan");
     if (floor <= 0 || scan <= 0) {
         std::fprintf(stderr, "the liveries scan benchmarks did not both run\n");
         return 1;

@@ -34,6 +34,7 @@ struct StatusTexts {
     std::string parkingFile;        // the park airport's file: its publisher
     std::string parkingFileStatus;  // the park airport's file: the status of its read
     std::string qualityFactor;      // the park airport's file
+    std::string reservedStand;      // the park airports: the stand kept free for the user, or empty
 };
 
 struct MainWindow {
