@@ -7,6 +7,7 @@
 #include "airportparking/airport_scan_log.h"
 #include "airportparking/apf_finder.h"
 #include "airportparking/scan_written_files.h"
+#include "foundation/safe_save.h"
 #include "foundation/shell_state/run_flags.h"
 #include "foundation/text_file.h"
 #include "foundation/text_helpers.h"
@@ -24,7 +25,8 @@ constexpr std::string_view simaddon = "simaddon";
 // Writes the link file; false when it could not be (the scan log says why).
 bool lf_writeLink(const fs::path& folder, const FixedCode<4>& icao, const std::string& name) {
     const fs::path path = folder / gf_apfLinkFilePath(icao);
-    const ScanFileWrite result = gf_writeScanFile(path, [&](const fs::path& p) { return gf_writeTextFile(name, p); });
+    const ScanFileWrite result =
+        gf_writeScanFile(path, name + "\n", [&](const fs::path& p) { return gf_writeTextFile(name, p); });
     if (result == ScanFileWrite::failed)
         gf_addScanLogLine(fmt::format("{}Linking {} did not succeed", "===> ", gf_logPathText(path)));
     return result == ScanFileWrite::written;
@@ -87,9 +89,10 @@ void gf_generateApf(AirportFile& airport, std::int32_t helipads) {
                                   gf_plural(count), ofHelipads));
     std::sort(airport.stands.begin(), airport.stands.end(),
               [](const Stand& a, const Stand& b) { return a.name < b.name; });
-    const ScanFileWrite result = gf_writeScanFile(path, [&](const fs::path& p) {
-        return gf_writeApf(airport, p, ApfWriteMode::generated, metaSimNumber.load());
-    });
+    const std::optional<std::string> text = gf_apfText(airport, ApfWriteMode::generated, metaSimNumber.load());
+    const ScanFileWrite result =
+        text ? gf_writeScanFile(path, *text, [&](const fs::path& p) { return gf_saveFileSafely(p, *text); })
+             : ScanFileWrite::failed;
     if (result == ScanFileWrite::failed)
         gf_addScanLogLine(fmt::format("{}Generating {} did not succeed", "===> ", gf_logPathText(path)));
 }

@@ -46,9 +46,12 @@ struct WrittenFiles {
     std::map<std::string, FileMark> lastScan;
 };
 
-bool lf_isRecorded(WrittenFiles& written, const std::string& key) {
+// What this scan wrote at that path already (two BGL files may hold the same airport).
+std::optional<FileMark> lf_recordedMark(WrittenFiles& written, const std::string& key) {
     std::lock_guard lock(written.mutex);
-    return written.files.contains(key);
+    const auto found = written.files.find(key);
+    if (found == written.files.end()) return std::nullopt;
+    return found->second;
 }
 
 // Names compare without regard to case, as Windows takes them, so case variants share a stripe.
@@ -63,20 +66,30 @@ WrittenFiles& lf_written() {
     return written;
 }
 
-// FNV-1a over the file's bytes: enough to tell an edited file from the one the scan wrote.
+// FNV-1a over the bytes: enough to tell an edited file from the one the scan wrote.
+constexpr FileMark emptyMark{0, 0xcbf29ce484222325ull};
+
+void lf_addToMark(FileMark& mark, std::string_view bytes) {
+    for (const char c : bytes) {
+        mark.checksum ^= static_cast<unsigned char>(c);
+        mark.checksum *= 0x100000001b3ull;
+    }
+    mark.size += bytes.size();
+}
+
+FileMark lf_markOfBytes(std::string_view bytes) {
+    FileMark mark = emptyMark;
+    lf_addToMark(mark, bytes);
+    return mark;
+}
+
 std::optional<FileMark> lf_markOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    FileMark mark{0, 0xcbf29ce484222325ull};
+    FileMark mark = emptyMark;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::streamsize count = in.gcount();
-        for (std::streamsize i = 0; i < count; ++i) {
-            mark.checksum ^= static_cast<unsigned char>(buffer[i]);
-            mark.checksum *= 0x100000001b3ull;
-        }
-        mark.size += static_cast<std::uintmax_t>(count);
-    }
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        lf_addToMark(mark, std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
     if (in.bad()) return std::nullopt;
     return mark;
 }
@@ -127,20 +140,28 @@ bool lf_isUnchanged(const fs::path& path, const FileMark& written) {
     return false;
 }
 
-// Takes the file's entry of the last scan out: true when the file is still the scan's own.
-bool lf_takeLastScanEntry(WrittenFiles& written, const std::string& key) {
+// Whose the file at the path is, and what it holds when it is the scan's.
+struct Ownership {
+    bool ours = false;
+    std::optional<FileMark> holds;  // the scan's file as it lies there; nothing when there is none
+};
+
+// This scan's file, or the last scan's still as it wrote it (its entry is taken out then).
+Ownership lf_ownership(WrittenFiles& written, const std::string& key) {
+    if (const std::optional<FileMark> mark = lf_recordedMark(written, key)) return {true, mark};
     std::optional<FileMark> mark;
     {
         std::lock_guard lock(written.mutex);
         const auto found = written.lastScan.find(key);
-        if (found == written.lastScan.end()) return false;
+        if (found == written.lastScan.end()) return {};
         mark = found->second;
         written.lastScan.erase(found);
     }
     std::error_code error;
     // Gone since: nothing of the user's lies there.
-    if (!fs::exists(fs::symlink_status(fs::path(key), error))) return true;
-    return lf_isUnchanged(fs::path(key), *mark);
+    if (!fs::exists(fs::symlink_status(fs::path(key), error))) return {true, std::nullopt};
+    if (!lf_isUnchanged(fs::path(key), *mark)) return {};
+    return {true, mark};
 }
 
 }  // namespace
@@ -175,25 +196,31 @@ void gf_removeFilesOfLastScan() {
     }
 }
 
-ScanFileWrite gf_writeScanFile(const fs::path& path, const std::function<bool(const fs::path&)>& write) {
+ScanFileWrite gf_writeScanFile(const fs::path& path, std::string_view bytes,
+                               const std::function<bool(const fs::path&)>& write) {
     WrittenFiles& written = lf_written();
     std::lock_guard writing(lf_stripeOf(written, path));
     const std::string key = path.generic_string();
-    const bool ours = lf_isRecorded(written, key) || lf_takeLastScanEntry(written, key);
-    if (!ours && gf_findPathNoCase(path.parent_path(), path.filename().string())) {
+    const Ownership owner = lf_ownership(written, key);
+    if (!owner.ours && gf_findPathNoCase(path.parent_path(), path.filename().string())) {
         gf_addScanLogLine(fmt::format("===> {} kept: it is not a file the scan wrote", gf_logPathText(path)));
         return ScanFileWrite::kept;
     }
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (!write(path)) return ScanFileWrite::failed;
-    const std::optional<FileMark> mark = lf_markOf(path);
+    const FileMark mark = lf_markOfBytes(bytes);
+    // A file that already holds these bytes is left as it is: a scan of unchanged scenery
+    // rewrites nothing.
+    if (owner.holds != mark) {
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        if (!write(path)) {
+            std::lock_guard lock(written.mutex);
+            // What lies there now is unknown: the next scan keeps it.
+            written.files.erase(key);
+            return ScanFileWrite::failed;
+        }
+    }
     std::lock_guard lock(written.mutex);
-    // A file that cannot be read back is left out of the record: the next scan keeps it.
-    if (mark)
-        written.files[key] = *mark;
-    else
-        written.files.erase(key);
+    written.files[key] = mark;
     return ScanFileWrite::written;
 }
 

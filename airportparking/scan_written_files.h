@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 // A new scan: its own record starts empty, and the files the record names become the last scan's.
@@ -28,7 +29,9 @@ enum class ScanFileWrite {
 // are serialised, since two BGL files may hold the same airport; other airports' files are
 // written at the same time. The file's folder is created when missing. Throws std::filesystem::filesystem_error when
 // the folder cannot be listed.
-ScanFileWrite gf_writeScanFile(const std::filesystem::path& path,
+// `write` puts exactly `bytes` at the path; it is not called when the scan's file there holds them
+// already.
+ScanFileWrite gf_writeScanFile(const std::filesystem::path& path, std::string_view bytes,
                                const std::function<bool(const std::filesystem::path&)>& write);
 
 // This scan's files directly in the folder, in name order.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -171,6 +172,23 @@ TEST_F(AddonScanTest, ALaterScanRemovesOnlyWhatTheScanWrote) {
     // Nothing of the scan's own is left for the zip: "tblo" goes.
     EXPECT_FALSE(fs::exists("tblo"));
     EXPECT_EQ(ZippedCount.load(), 0);
+}
+
+TEST_F(AddonScanTest, ARescanLeavesFilesThatWouldNotChangeAndRewritesTheOthers) {
+    layOutAddons();
+    gf_scanAddonAirports();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* file : {"EHRD.xml", "EDDL.xml", "EHAM.txt"}) fs::last_write_time(paths.myThirdparty / file, old);
+    AirportRecord grown = smallAirport("EDDL");
+    grown.spots.push_back(spotAt(10, 9, 300));
+    writeBgl("addons/Third/Nobody/EDDL.bgl", bglWithAirports({grown}));
+    settings::SCAN_AIRPORTS.value = true;
+    gf_scanAddonAirports();
+    EXPECT_EQ(fs::last_write_time(paths.myThirdparty / "EHRD.xml"), old);
+    EXPECT_EQ(fs::last_write_time(paths.myThirdparty / "EHAM.txt"), old);
+    EXPECT_NE(fs::last_write_time(paths.myThirdparty / "EDDL.xml"), old);
+    EXPECT_EQ(standsOf(paths.myThirdparty / "EDDL.xml").size(), 6u);
+    EXPECT_THAT(zipEntries("tblo/tblo.zip"), ElementsAre("EDDL.xml", "EHRD.xml"));
 }
 
 TEST_F(AddonScanTest, TheRecordOnlyEverNamesFilesInTheTwoFolders) {
