@@ -26,6 +26,7 @@ constexpr double fieldFt = -11.0;
 constexpr double feetPerNm = 1852.0 / 0.3048;
 constexpr double feetPerMetre = 1.0 / 0.3048;
 const LatLon airportCentre{52.3086, 4.7639};
+constexpr double userClearanceMetres = 100.0;
 
 struct Runway {
     LatLon threshold;
@@ -77,6 +78,13 @@ bool lf_airliner(const DemoFleetAircraft& a) {
     return true;
 }
 
+// The user's stand and its neighbours stay free: no aircraft parks wing to wing with the user.
+bool lf_nextToTheUser(const DemoStand& s, const std::vector<DemoStand>& stands, const std::string& userStand) {
+    for (const DemoStand& user : stands)
+        if (user.name == userStand && gf_distanceNm(user.at, s.at) * 1852.0 < userClearanceMetres) return true;
+    return false;
+}
+
 class Scheduler {
 public:
     Scheduler(const std::vector<DemoStand>& stands, const std::vector<DemoFleetAircraft>& fleets,
@@ -85,7 +93,7 @@ public:
         for (const DemoFleetAircraft& a : fleets)
             if (lf_airliner(a)) (lf_wideBody(a.model) ? wide_ : narrow_).push_back(&a);
         for (const DemoStand& s : stands) {
-            if (s.name == options.userStand || s.radiusMetres < 15.0) continue;
+            if (s.radiusMetres < 15.0 || lf_nextToTheUser(s, stands, options.userStand)) continue;
             (s.radiusMetres >= 30.0 ? wideStands_ : narrowStands_).push_back(&s);
         }
         std::shuffle(wide_.begin(), wide_.end(), random_);
@@ -271,6 +279,16 @@ std::vector<DemoLine> gf_demoHour(const std::vector<DemoStand>& stands, const st
     for (const double t : lf_spread(scheduler, options.overflights, -700.0, options.seconds - 200.0))
         scheduler.overflight(t, n++);
     return scheduler.take();
+}
+
+std::string gf_demoHourHeader(const DemoHourOptions& options) {
+    return fmt::format(
+        "# The demo's recorded traffic around EHAM (Amsterdam Schiphol), {:.0f} minutes from 2025-12-21 12:00 UTC,\n"
+        "# written by tarnwick-routegen (tools/routegen) with seed {}: {} arrivals, {} departures, {} aircraft\n"
+        "# parked all the time, {} overflights; the user's stand {} is left free.\n"
+        "# Format: \"<offset seconds> <traffic line>\", as tarnwick-rtfeed replays it.\n",
+        options.seconds / 60.0, options.seed, options.arrivals, options.departures, options.parkedAllHour,
+        options.overflights, options.userStand.empty() ? "(none)" : options.userStand);
 }
 
 std::string gf_demoTrafficFile(const std::vector<DemoLine>& lines, const std::string& header) {

@@ -35,6 +35,9 @@ struct DemoLine {
 std::vector<DemoLine> gf_demoHour(const std::vector<DemoStand>& stands, const std::vector<DemoFleetAircraft>& fleets,
                                   const DemoHourOptions& options);
 
+// The comment lines that open the hour's file: what it holds and how it was made.
+std::string gf_demoHourHeader(const DemoHourOptions& options);
+
 // The traffic file tarnwick-rtfeed replays: a comment header, then "<offset> <line>" per line.
 std::string gf_demoTrafficFile(const std::vector<DemoLine>& lines, const std::string& header);
 

@@ -37,14 +37,7 @@ int main(int argc, char** argv) {
     try {
         const auto lines = routegen::gf_demoHour(routegen::gf_readDemoStands(standsFile),
                                                  routegen::gf_readDemoFleets(fleetsFile), options);
-        const std::string header = fmt::format(
-            "# The demo's recorded traffic around EHAM (Amsterdam Schiphol), {:.0f} minutes from 2025-12-21 12:00 "
-            "UTC,\n"
-            "# written by tarnwick-routegen (tools/routegen) with seed {}: {} arrivals, {} departures, {} aircraft\n"
-            "# parked all the time, {} overflights; the user's stand {} is left free.\n"
-            "# Format: \"<offset seconds> <traffic line>\", as tarnwick-rtfeed replays it.\n",
-            options.seconds / 60.0, options.seed, options.arrivals, options.departures, options.parkedAllHour,
-            options.overflights, options.userStand.empty() ? "(none)" : options.userStand);
+        const std::string header = routegen::gf_demoHourHeader(options);
         std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
         out << routegen::gf_demoTrafficFile(lines, header);
         if (!out.flush()) throw std::runtime_error(outFile + ": cannot be written");
