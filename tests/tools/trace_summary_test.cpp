@@ -161,7 +161,8 @@ TEST(RunSummary, CountsFlightsLandingsTakeOffsStandsStaticsLiveriesAndErrors) {
                  "==> Downloading version info from my web site failed!\n"
                  "  0: 0\n");
     const LogCounts log = gf_readLogCounts((folder / "Log.txt").string());
-    const RunSummary s = gf_summarise(lf_traceOf({arrival, shortStay, departure, staticAircraft}), log, {stand});
+    const RunTrace trace = lf_traceOf({arrival, shortStay, departure, staticAircraft});
+    const RunSummary s = gf_summarise(trace, log, {stand});
     EXPECT_EQ(s.created, 4u);
     EXPECT_EQ(s.flying, 3u);
     EXPECT_EQ(s.landed, 2u);
@@ -172,6 +173,9 @@ TEST(RunSummary, CountsFlightsLandingsTakeOffsStandsStaticsLiveriesAndErrors) {
     EXPECT_THAT(s.errors, ElementsAre("Downloading version info from my web site failed!"));
     EXPECT_EQ(s.maxAtOnce, 4u);
     EXPECT_THAT(gf_summaryText(s), HasSubstr("parked at stands:                  1"));
+    EXPECT_EQ(gf_firstThat(trace, "landed"), "KLM1");
+    EXPECT_EQ(gf_firstThat(trace, "tookOff"), "KLM3");
+    EXPECT_EQ(gf_firstThat(lf_traceOf({staticAircraft}), "flew"), "");
 }
 
 TEST(RunTrace, ALineThatIsNoJsonIsNamedWithItsNumber) {

@@ -8,11 +8,13 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    std::string tracePath, logPath, standsPath;
+    std::string tracePath, logPath, standsPath, first;
     CLI::App app{"What a run did, from tarnwick-simhost's trace and the program's Log.txt.", "tarnwick-tracesummary"};
     app.add_option("--trace", tracePath, "the stand-in's trace (JSON Lines)")->required();
-    app.add_option("--log", logPath, "the program's Log.txt")->required();
+    app.add_option("--log", logPath, "the program's Log.txt (needed for the summary)");
     app.add_option("--stands", standsPath, "the airport's parking file, for the aircraft parked at its stands");
+    app.add_option("--first", first, "print only the callsign of the first aircraft that did this (none: nothing)")
+        ->check(CLI::IsMember({"flew", "landed", "tookOff"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     }
     try {
         const tracesummary::RunTrace trace = tracesummary::gf_readRunTrace(tracePath);
+        if (!first.empty()) {
+            const std::string callsign = tracesummary::gf_firstThat(trace, first);
+            if (!callsign.empty()) std::cout << callsign << "\n";
+            return 0;
+        }
+        if (logPath.empty()) throw std::runtime_error("--log is needed for the summary");
         const std::vector<routegen::DemoStand> stands =
             standsPath.empty() ? std::vector<routegen::DemoStand>{} : routegen::gf_readDemoStands(standsPath);
         std::cout << tracesummary::gf_summaryText(

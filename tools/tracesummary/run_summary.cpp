@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -126,6 +127,22 @@ std::string gf_summaryText(const RunSummary& s) {
     for (const std::string& e : s.errors) ++kinds[e.substr(0, 70)];
     for (const auto& [kind, count] : kinds) text += fmt::format("    {}x {}\n", count, kind);
     return text;
+}
+
+std::string gf_firstThat(const RunTrace& trace, const std::string& kind) {
+    std::function<bool(const TracedObject&)> did;
+    if (kind == "flew")
+        did = lf_wasAirborne;
+    else if (kind == "landed")
+        did = [](const TracedObject& o) { return lf_changed(o, false); };
+    else if (kind == "tookOff")
+        did = [](const TracedObject& o) { return lf_changed(o, true); };
+    else
+        throw std::invalid_argument("no such kind: " + kind);
+    const TracedObject* first = nullptr;
+    for (const auto& [id, o] : trace.objects)
+        if (!o.isStatic() && did(o) && (first == nullptr || o.createdAt < first->createdAt)) first = &o;
+    return first != nullptr ? first->atcId : std::string();
 }
 
 std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t limit) {

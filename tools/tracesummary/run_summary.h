@@ -38,6 +38,10 @@ inline constexpr double parkedSeconds = 20.0;
 RunSummary gf_summarise(const RunTrace& trace, const LogCounts& log, const std::vector<routegen::DemoStand>& stands);
 std::string gf_summaryText(const RunSummary& summary);
 
+// The callsign of the first live object (by creation) that "flew", "landed" or "tookOff";
+// empty when none did. Throws std::invalid_argument for another kind.
+std::string gf_firstThat(const RunTrace& trace, const std::string& kind);
+
 // Moves that no aircraft makes, one text each (at most `limit`), from the poses a second apart:
 // a jump faster than 650 kt or faster than 1.5 times the last few seconds' speeds, a ground run
 // faster than 200 kt, climbing or sinking faster than 8000 fpm, a bank beyond 40 degrees or a
