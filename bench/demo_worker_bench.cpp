@@ -137,7 +137,7 @@ BENCHMARK(BM_DemoWorkerFasterThanRealTime)->Unit(benchmark::kSecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-    toolsFolder = (fs::absolute(fs::path(argv[0])).parent_path() / ".." / "tools").string();
+    toolsFolder = bench_run::toolsFolderBeside(argv[0]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

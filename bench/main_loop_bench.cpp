@@ -153,7 +153,7 @@ BENCHMARK(BM_MainLoopAgainstTheStandIns)->Unit(benchmark::kSecond)->Iterations(1
 }  // namespace
 
 int main(int argc, char** argv) {
-    toolsFolder = (fs::absolute(fs::path(argv[0])).parent_path() / ".." / "tools").string();
+    toolsFolder = bench_run::toolsFolderBeside(argv[0]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

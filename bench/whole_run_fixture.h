@@ -27,6 +27,11 @@ namespace bench_run {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The stand-ins' build folder beside the benchmark program's.
+inline std::string toolsFolderBeside(const char* program) {
+    return (fs::absolute(fs::path(program)).parent_path() / ".." / "tools").string();
+}
+
 inline std::uint16_t freeUdpPort() {
     net::UdpSocket socket;
     if (socket.open() != 0 || socket.bind({net::loopbackAddress, 0}) != 0) return 0;

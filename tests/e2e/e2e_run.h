@@ -43,17 +43,6 @@ inline constexpr double rangeNm = 40.0;
 inline fs::path demoData() { return TARNWICK_DEMO_DATA_DIR; }
 inline fs::path demoHour() { return demoData() / "traffic" / "demo-hour.rtf"; }
 
-// The program on PATH, or the empty text.
-inline std::string findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::error_code error;
-        if (fs::is_regular_file(fs::path(folder) / name, error)) return (fs::path(folder) / name).string();
-    }
-    return {};
-}
-
 inline std::uint16_t freeUdpPort() {
     net::UdpSocket socket;
     if (socket.open() != 0 || socket.bind({net::loopbackAddress, 0}) != 0) return 0;
@@ -93,7 +82,7 @@ inline std::string feedFrom(double from) {
 class DemoRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = findOnPath("Xvfb");
+        xvfb_ = testing_support::findOnPath("Xvfb");
         if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is needed (scripts/setup installs it)";
         for (const char* sub : {"prog/docs", "prog/input", "appdata/Tarnwick_P3D", "runtime", "out"})
             fs::create_directories(folder_ / sub);
