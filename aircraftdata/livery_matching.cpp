@@ -78,6 +78,8 @@ std::optional<std::string_view> gf_cachedLivery(std::uint32_t hexid) {
 
 void gf_cacheLivery(std::uint32_t hexid, std::string_view title) { memory.LiveryCache[hexid] = title; }
 
+void gf_dropCachedLivery(std::uint32_t hexid) { memory.LiveryCache.erase(hexid); }
+
 void gf_clearLiveryCache() { memory.LiveryCache.clear(); }
 
 void gf_liveryCreationFailed(const AircraftPerformance& aircraft) {

@@ -27,6 +27,8 @@ void gf_matchLivery(AircraftPerformance& aircraft);
 // forgotten and nothing is returned.
 std::optional<std::string_view> gf_cachedLivery(std::uint32_t hexid);
 void gf_cacheLivery(std::uint32_t hexid, std::string_view title);
+// Forgets the title matched for the aircraft, so that its next creation matches anew.
+void gf_dropCachedLivery(std::uint32_t hexid);
 // Forgets the title last matched per live aircraft.
 void gf_clearLiveryCache();
 

@@ -132,6 +132,7 @@ struct Sample {
     std::int32_t flapsIndex = 0;
     std::size_t streamSize = 0;
     std::int32_t extensionBudget = 0;
+    double altitudeStep = 0.0;  // feet per tick
 };
 
 // Fresh settings, run control, link, livery and engine state; the test dbase and liveries; the
@@ -382,9 +383,9 @@ private:
         std::set<std::uint32_t> activeObjects;
         for (const LiveAircraft& ac : liveAircraftList) {
             const auto hexid = static_cast<std::uint32_t>(ac.id);
-            Sample sample{tickNumber,    ac.flightState,   ac.simState,       ac.position,     ac.heightAboveGround,
-                          ac.flareStage, ac.onGround,      ac.approach,       ac.takeOffPhase, ac.throttleIndex,
-                          ac.flapsIndex, ac.stream.size(), ac.extensionBudget};
+            Sample sample{tickNumber,    ac.flightState,   ac.simState,        ac.position,     ac.heightAboveGround,
+                          ac.flareStage, ac.onGround,      ac.approach,        ac.takeOffPhase, ac.throttleIndex,
+                          ac.flapsIndex, ac.stream.size(), ac.extensionBudget, ac.altitudeStep};
             history_[hexid].push_back(sample);
             callsigns_[hexid] = ac.identity.callsign;
             if (ac.stream.size() > 200) violation(fmt::format("{} stream of {} points", hexid, ac.stream.size()));

@@ -106,18 +106,20 @@ TEST_F(LandingTakeOffTest, TakeOffRotatesClimbsGentlyAndFliesAt800FeetAboveGroun
     const std::int32_t flying = gf_trafficTickNow();
     EXPECT_GE(live(hexid)->heightAboveGround, 800.0);
     EXPECT_GE(flying - rotation, rotationTicks + 300);
-    // Altitude steps after the wheels left: a tenth, a fifth, a half, then the full step.
+    // Altitude gained per tick after the wheels left, as a part of the segment's climb step: a
+    // tenth, a fifth, a half, then the full step.
     std::map<std::int32_t, double> climb;
     double previous = 0.0;
     for (const Sample& s : history(hexid)) {
         const std::int32_t after = s.tick - rotation - rotationTicks;
-        if (after >= 1 && after < 400) climb[after] = s.position.altitude - previous;
+        if (after >= 1 && after < 400 && s.altitudeStep > 0.0)
+            climb[after] = (s.position.altitude - previous) / s.altitudeStep;
         previous = s.position.altitude;
     }
-    ASSERT_GT(climb[50], 0.0);
-    EXPECT_NEAR(climb[150] / climb[50], 2.0, 0.01);
-    EXPECT_NEAR(climb[250] / climb[50], 5.0, 0.01);
-    EXPECT_NEAR(climb[350] / climb[50], 10.0, 0.01);
+    EXPECT_NEAR(climb[50], 0.1, 1e-6);
+    EXPECT_NEAR(climb[150], 0.2, 1e-6);
+    EXPECT_NEAR(climb[250], 0.5, 1e-6);
+    EXPECT_NEAR(climb[350], 1.0, 1e-6);
     runTicks(5);
     const auto object = simObject("TRA5678");
     ASSERT_TRUE(object);
