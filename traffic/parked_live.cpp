@@ -26,12 +26,6 @@ std::int32_t lf_parkedLiveCount() {
     return static_cast<std::int32_t>(std::count_if(liveAircraftList.begin(), liveAircraftList.end(), lf_parkedActive));
 }
 
-// Half hours summed over the aircraft, shown as the average in hours (0 without aircraft).
-float lf_averageHours(std::int64_t halfHours, std::int32_t count) {
-    if (count == 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(halfHours) / (2.0 * count) + 0.5);
-}
-
 }  // namespace
 
 ParkedCount gf_countLiveParked(bool average) {
@@ -44,7 +38,7 @@ ParkedCount gf_countLiveParked(bool average) {
         if (average && ac.parkedSlot.weekday > 0) halfHours += gf_halfHoursSince(now, ac.parkedSlot);
     }
     if (average) {
-        const float hours = lf_averageHours(halfHours, count);
+        const float hours = gf_averageParkedHours(halfHours, count);
         if (mainWindow.parkedLiveAverageFit.exchange(hours) != hours) gf_repaintStatisticsBand();
     }
     return {count, mainWindow.parkedLiveAverageFit.load()};

@@ -156,6 +156,11 @@ std::optional<FoundStand> gf_findParkingStand(const LatLon& position, const Live
     return gf_foundStand(*best);
 }
 
+float gf_averageParkedHours(std::int64_t halfHours, std::int32_t count) {
+    if (count == 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(halfHours) / (2.0 * count) + 0.5);
+}
+
 std::int32_t gf_weekKey(WeekSlot slot) { return slot.weekday * halfHoursPerDay + slot.slot - halfHoursPerDay; }
 
 std::int32_t gf_halfHoursSince(WeekSlot now, WeekSlot then) {

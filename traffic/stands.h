@@ -60,6 +60,10 @@ struct ParkedCount {
     friend bool operator==(const ParkedCount&, const ParkedCount&) = default;
 };
 
+// Half hours at the stand summed over `count` aircraft, as the average in hours the window shows
+// (0 without aircraft).
+float gf_averageParkedHours(std::int64_t halfHours, std::int32_t count);
+
 // Half-hour number within the week (weekday x 48 + slot - 48, 0..335).
 std::int32_t gf_weekKey(WeekSlot slot);
 // Half hours from `then` to `now`, taken into the week (0..335).

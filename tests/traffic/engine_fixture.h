@@ -75,7 +75,9 @@ inline LatLon onRunwayLine(double nm) {
                                std::fabs(nm) * feetPerNm);
 }
 
-// A dbase of a few types: B738 and A320 large, B744 heavy, C172 light, EC35 rotorcraft.
+// A dbase of a few types (B738 and A320 large, B744 heavy, C172 light, EC35 rotorcraft) and
+// registrations: KLM's 737s PH-BXA and PH-BXB and 747 PH-BFA, Martinair's freighter PH-CKA,
+// Transavia's PH-HXA and a Cessna.
 inline dbase_testing::DbaseXml engineDbase() {
     dbase_testing::DbaseXml xml;
     xml.set("aircrafts", R"(<aircraft types="B738,A320,B744,C172,EC35,F16,E190"/>)")
@@ -86,7 +88,9 @@ inline dbase_testing::DbaseXml engineDbase() {
         .set("rotorcraft", R"(<rot types="EC35"/>)")
         .set("wingspans", R"(<wingspan type="B738" meters="35.8"/><wingspan type="A320" meters="34"/>)"
                           R"(<wingspan type="B744" meters="64.4"/><wingspan type="C172" meters="11"/>)")
-        .set("dbase", R"(<d r="PH-BXA" a="KLM" m="B738"/><d r="N123AB" m="C172"/>)");
+        .set("dbase", R"(<d r="PH-BXA" a="KLM" m="B738"/><d r="N123AB" m="C172"/>)"
+                      R"(<d r="PH-BFA" a="KLM" m="B744"/><d r="PH-CKA" a="MPH" m="B744" c="1"/>)"
+                      R"(<d r="PH-HXA" a="TRA" m="B738"/><d r="PH-BXB" a="KLM" m="B738"/>)");
     return xml;
 }
 
