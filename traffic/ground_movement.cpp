@@ -34,7 +34,6 @@ constexpr double turnCurveDegrees = 90.0;
 constexpr std::int32_t wideTurnWindow = 2000;
 constexpr double leftRunwayDegrees = 15.0;
 constexpr double slowRollKnots = 90.0;
-constexpr double ticksPerSecond = 100.0;
 
 LatLon lf_at(const PositionRecord& p) { return {p.lat, p.lon}; }
 LatLon lf_at(const LiveAircraft& ac) { return {ac.position.latitude, ac.position.longitude}; }
@@ -174,12 +173,12 @@ std::int32_t lf_takeOffThrottle(const LiveAircraft& ac, const PositionRecord& f,
     return 0;
 }
 
-// The turn step that fits the segment's turn into its time. Both times are counted in seconds:
-// the turn's (its angle over the turn step) and the segment's.
+// The turn step that fits the segment's turn into its time. Both times are counted in ticks: the
+// turn's (its angle in radians over the turn step in radians per tick) and the segment's.
 void lf_fitTurnStep(LiveAircraft& ac, double turnDegrees, double apartNm, std::int64_t segmentTicks) {
     if (!(turnDegrees > 0.0) || !(apartNm > 0.0) || !(ac.turnStep > 0.0)) return;
-    const double turnSeconds = std::round(turnDegrees * radiansPerDegree / ac.turnStep / ticksPerSecond);
-    const double r = static_cast<double>(segmentTicks) / ticksPerSecond / std::max(1.0, turnSeconds);
+    const double turnTicks = std::round(turnDegrees * radiansPerDegree / ac.turnStep);
+    const double r = static_cast<double>(segmentTicks) / std::max(1.0, turnTicks);
     if (turnDegrees > 45.0) {
         ac.turnStep *= std::min(r, std::min(turnDegrees, 90.0) / 30.0);
         if (turnDegrees >= 90.0) {
