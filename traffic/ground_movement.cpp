@@ -120,12 +120,7 @@ void lf_shapeSegment(LiveAircraft& ac) {
     } else if (!lf_extending(ac)) {
         gf_midPointRule(ac);
     }
-    if (ac.curve.exists()) {
-        ac.headingToTarget = std::fabs(gf_wrapPi(ac.targetHeading - ac.position.heading)) * degreesPerRadian;
-        ac.turnToTarget = ac.headingToTarget > 3.0;
-    } else {
-        ac.turnToTarget = false;
-    }
+    gf_aimAtTarget(ac);
 }
 
 // A taxiing aircraft that stops near a stand looks for one; after a landing it keeps looking while
@@ -180,7 +175,10 @@ void lf_fitTurnStep(LiveAircraft& ac, double turnDegrees, double apartNm, std::i
     const double turnTicks = std::round(turnDegrees * radiansPerDegree / ac.turnStep);
     const double r = static_cast<double>(segmentTicks) / std::max(1.0, turnTicks);
     if (turnDegrees > 45.0) {
-        ac.turnStep *= std::min(r, std::min(turnDegrees, 90.0) / 30.0);
+        // A sharp turn is followed quicker, the sharper the quicker; one the segment leaves too
+        // little time for is hurried, not slowed further.
+        const double hurry = r >= 1.0 ? r : 1.0 / r;
+        ac.turnStep *= std::min(hurry, std::min(turnDegrees, 90.0) / 30.0);
         if (turnDegrees >= 90.0) {
             ac.earlyWindow = std::max(ac.earlyWindow, wideTurnWindow);
             ac.lateWindow = std::max(ac.lateWindow, wideTurnWindow);
@@ -306,6 +304,12 @@ void gf_insertMidPoint(LiveAircraft& ac) {
 
 void gf_midPointRule(LiveAircraft& ac) {
     if (lf_speedChanges(ac.stream[0], ac.stream[1])) gf_insertMidPoint(ac);
+}
+
+void gf_aimAtTarget(LiveAircraft& ac) {
+    // Without a curve too: a segment that leaves the aircraft pointing off its path turns it.
+    ac.headingToTarget = std::fabs(gf_wrapPi(ac.targetHeading - ac.position.heading)) * degreesPerRadian;
+    ac.turnToTarget = ac.headingToTarget > 3.0;
 }
 
 double gf_meanSegmentSpeed(const PositionRecord& f, const PositionRecord& s) {

@@ -23,6 +23,10 @@ void gf_insertMidPoint(LiveAircraft& ac);
 // Inserts the mid-point where the speed changes by more than 5 kt over 100 m or more.
 void gf_midPointRule(LiveAircraft& ac);
 
+// How far the heading is off the target heading; the aircraft turns toward it when that is more
+// than 3 degrees.
+void gf_aimAtTarget(LiveAircraft& ac);
+
 // The speed of a segment: the mean of its points' speeds, else the speed that covers it in the
 // time between its reports; at least 1 kt.
 double gf_meanSegmentSpeed(const PositionRecord& f, const PositionRecord& s);

@@ -7,6 +7,7 @@
 #include "foundation/tick_counter.h"
 #include "traffic/aircraft_configuration.h"
 #include "traffic/angles.h"
+#include "traffic/ground_movement.h"
 #include "traffic/live_update.h"
 #include "traffic/parked_live.h"
 #include "traffic/sim_messages.h"
@@ -76,6 +77,7 @@ void gf_drive2Stand(LiveAircraft& ac, const StandPlace& place) {
     stream.push_back(onStand);
     stream.push_back(stop);
     ac.targetHeading = place.heading;
+    gf_aimAtTarget(ac);
     if (ac.extensionBudget > 0) {
         ac.extensionBudget = 0;
         gf_setPhaseWindows(ac);
