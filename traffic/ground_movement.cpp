@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -56,6 +57,8 @@ void lf_setDue(PositionRecord& s, std::int64_t due, std::int64_t tick) {
 }
 
 void lf_pushingBack(LiveAircraft& ac) {
+    // Tail first: the nose points against the path.
+    if (!ac.stream[1].stationary) ac.targetHeading = gf_headingIn2Pi(ac.targetHeading + std::numbers::pi);
     const std::int32_t phase = ac.pushbackPhase;
     ac.pushbackPhase = phase - 1;
     if (phase == 2) {

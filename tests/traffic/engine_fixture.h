@@ -385,6 +385,7 @@ private:
 
     void checkInvariants(std::int32_t tickNumber) {
         std::set<std::uint32_t> activeObjects;
+        std::set<std::uint32_t> leavingObjects;
         for (const LiveAircraft& ac : liveAircraftList) {
             const auto hexid = static_cast<std::uint32_t>(ac.id);
             Sample sample{tickNumber,    ac.flightState,   ac.simState,        ac.position,     ac.heightAboveGround,
@@ -393,6 +394,11 @@ private:
             history_[hexid].push_back(sample);
             callsigns_[hexid] = ac.identity.callsign;
             if (ac.stream.size() > 200) violation(fmt::format("{} stream of {} points", hexid, ac.stream.size()));
+            // Removed in this tick after its position was handed over: that position still reaches
+            // the object before its removal does.
+            if (ac.objectId != 0 &&
+                (ac.simState == SimState::removingfromsim || ac.simState == SimState::liveryrespawn))
+                leavingObjects.insert(ac.objectId);
             if (ac.simState != SimState::active) {
                 lastPose_.erase(hexid);
                 continue;
@@ -421,7 +427,8 @@ private:
         {
             std::lock_guard lock(simCommandMutex);
             for (const PositionCommand& command : *simCommandQueues.simSide)
-                if (command.objectId == 0 || !activeObjects.contains(command.objectId))
+                if (command.objectId == 0 ||
+                    (!activeObjects.contains(command.objectId) && !leavingObjects.contains(command.objectId)))
                     violation(fmt::format("tick {}: position for object {} not of an active aircraft", tickNumber,
                                           command.objectId));
         }
@@ -446,10 +453,12 @@ private:
             for (const AiAircraft& ac : staticAircraftList) owners += ac.objectId == o.id ? 1 : 0;
             if (owners > 1) violation(fmt::format("tick {}: object {} has {} owners", tickNumber, o.id, owners));
             if (owners == 1 || removing.contains(o.id) || pendingCallsigns.contains(o.atcId)) continue;
-            const bool beingBound =
-                std::any_of(liveAircraftList.begin(), liveAircraftList.end(), [&o](const LiveAircraft& ac) {
-                    return ac.objectId == 0 && ac.simState == SimState::adding2sim && ac.identity.callsign == o.atcId;
-                });
+            // A static aircraft takes its object id only at its activation.
+            const auto bound = [&o](const AiAircraft& ac) {
+                return ac.objectId == 0 && ac.simState == SimState::adding2sim && ac.identity.callsign == o.atcId;
+            };
+            const bool beingBound = std::any_of(liveAircraftList.begin(), liveAircraftList.end(), bound) ||
+                                    std::any_of(staticAircraftList.begin(), staticAircraftList.end(), bound);
             if (!beingBound)
                 violation(fmt::format("tick {}: object {} ({}) owned by nobody", tickNumber, o.id, o.atcId));
         }
