@@ -5,6 +5,7 @@
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/livery_matching.h"
+#include "aircraftdata/livery_processing.h"
 #include "foundation/geo.h"
 #include "foundation/log.h"
 #include "foundation/random.h"
@@ -187,7 +188,11 @@ void BM_TrafficTick512(benchmark::State& state) {
     gf_openLogIn(logFolder);
     gf_seedRandom(3);
     lf_loadDbase();
-    gf_setInstalledLiveryTitles({"Boeing 737-800 Bench"});
+    LiveryData livery;
+    livery.title = "Boeing 737-800 Bench";
+    livery.ids.airlineId = gf_internAirline("ZZZ");
+    livery.ids.modelId = gf_internModel("B738");
+    gf_indexLiveries({livery});
     gf_reserveTrafficCapacity();
     gf_resetTraffic();
     simLinkFailed.store(true);  // nothing is asked of a simulator; the flush only empties the queues

@@ -5,6 +5,7 @@
 
 #include "foundation/settings.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Refills the CALLSIGN_2_OBJECTID combo box from its shared list of callsigns and selects the
@@ -33,5 +34,16 @@ void gf_selectMaxFit();
 void gf_refreshIntControl(const IntComboParameter& setting);
 void gf_refreshEditControl(const StringEditParameter& setting);
 
-// Greys out the static-parking controls while a parking calculation is pending.
+// Enables or disables the setting's or button's control, once it exists.
+void gf_enableControlOf(const ParameterControl& control, bool enabled);
+
+// Whether "Now" may be enabled: set by the controls' states of a run and by both parking-control
+// operations, read when INITIAL_LOAD_ONLY is switched off.
+inline std::atomic<bool> nowButtonEnabled{false};
+
+// A static-parking calculation starts: calculatingParking set, the parking percentage, maximum
+// fit, both maximum combo boxes, WEEK, PARK_SOFT, "Flush static", "Now" and "Re-read" disabled.
 void gf_disableParkingControls();
+// The calculation ended: calculatingParking cleared, the minutes to the next refresh shown as 20,
+// the same controls enabled again ("Now" only while INITIAL_LOAD_ONLY is off).
+void gf_enableParkingControls();

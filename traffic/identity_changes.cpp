@@ -4,6 +4,7 @@
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase_lookups.h"
 #include "aircraftdata/livery_matching.h"
+#include "aircraftdata/livery_memory.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/tick_counter.h"

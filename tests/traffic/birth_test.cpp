@@ -1,6 +1,7 @@
 // Birth and creation of live aircraft: the limits and rules that keep a buffered aircraft from
 // the simulator, ghosts, its livery and its first position.
 #include "aircraftdata/livery_matching.h"
+#include "aircraftdata/livery_processing.h"
 #include "foundation/tick_counter.h"
 #include "simlink/link_state.h"
 #include "traffic/aircraft_builder.h"
@@ -115,7 +116,7 @@ TEST_F(BirthTest, BlockedCallsignsAndMissingNamesAreNeverCreated) {
 }
 
 TEST_F(BirthTest, NoInstalledLiveryForItRemembersTheAircraft) {
-    gf_setInstalledLiveryTitles({});
+    gf_clearLiveryTables();
     LiveAircraft& ac = buffered();
     ac.liveryTitle = {};
     gf_tryAddToSim(ac);

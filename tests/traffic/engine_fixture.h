@@ -5,7 +5,9 @@
 #pragma once
 
 #include "aircraftdata/dbase_fixture.h"
+#include "aircraftdata/livery_data.h"
 #include "aircraftdata/livery_matching.h"
+#include "aircraftdata/livery_processing.h"
 #include "foundation/folders.h"
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +53,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine_testing {
@@ -96,7 +100,33 @@ inline dbase_testing::DbaseXml engineDbase() {
 
 inline constexpr std::uint32_t firstAiObjectId = 101;
 
-inline const std::vector<std::string> installedTitles{"Boeing 737-800 KLM", "Airbus A320 Generic", "FSLTL_B744_Cargo"};
+// The first fits the tests' KLM B738 with the registration PH-BXA, the second is the generic
+// livery that stands in when the first is refused.
+inline const std::vector<std::string> installedTitles{"Boeing 737-800 KLM", "Boeing 737-800 Generic",
+                                                      "FSLTL_B744_Cargo"};
+
+// A livery of the dbase's every type, so that each aircraft of the tests matches one.
+inline std::list<LiveryData> engineLiveries() {
+    const auto livery = [](const std::string& title, std::string_view airline, std::string_view model,
+                           std::string registration = "", bool cargo = false) {
+        LiveryData data;
+        data.title = title;
+        data.registration = std::move(registration);
+        data.ids.airlineId = gf_internAirline(airline);
+        data.ids.modelId = gf_internModel(model);
+        data.ids.cargo = cargo ? 1 : 0;
+        return data;
+    };
+    return {livery(installedTitles[0], "KLM", "B738", "PH-BXA"),
+            livery(installedTitles[1], "ZZZ", "B738"),
+            livery(installedTitles[2], "KLM", "B744", "", true),
+            livery("Airbus A320 Generic", "ZZZ", "A320"),
+            livery("Boeing 747-400 Generic", "ZZZ", "B744"),
+            livery("Cessna 172 Generic", "ZZZ", "C172"),
+            livery("EC135 Generic", "ZZZ", "EC35"),
+            livery("F-16 Generic", "ZZZ", "F16"),
+            livery("Embraer 190 Generic", "ZZZ", "E190")};
+}
 
 using link_testing::Journal;
 using link_testing::RecordingTransport;
@@ -155,7 +185,7 @@ inline void resetEngineWorld(std::uint32_t seed) {
     pugi::xml_document document;
     document.load_string(engineDbase().text().c_str());
     gf_readDbaseDocument(document);
-    gf_setInstalledLiveryTitles(installedTitles);
+    gf_indexLiveries(engineLiveries());
     gf_resetTraffic();
 }
 
@@ -164,6 +194,7 @@ inline void clearEngineWorld() {
     gf_resetTraffic();
     gf_resetSimLink();
     gf_resetLiveryMatching();
+    gf_clearLiveryTables();
     dbase_testing::resetDbaseTables();
     gf_resetRunControl();
     gf_resetSettings();

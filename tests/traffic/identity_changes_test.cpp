@@ -6,6 +6,7 @@
 #include "aircraftdata/code_pools.h"
 #include "aircraftdata/dbase_lookups.h"
 #include "aircraftdata/livery_matching.h"
+#include "aircraftdata/livery_memory.h"
 #include "foundation/settings_catalogue.h"
 #include "traffic/stand_fixture.h"
 
