@@ -5,6 +5,7 @@
 #include "aircraftdata/code_pools.h"
 #include "airportparking/learned_updates.h"
 #include "foundation/settings_catalogue.h"
+#include "simlink/user_aircraft.h"
 #include "support/case_name.h"
 #include "traffic/angles.h"
 #include "traffic/engine_fixture.h"
@@ -150,6 +151,31 @@ TEST_F(GroundScenarioTest, ALandingRollsOutTaxiesAndParksOnAStand) {
     ASSERT_TRUE(object);
     EXPECT_FALSE(object->engines) << "parked";
     EXPECT_LE(gf_distanceNm({object->latitude, object->longitude}, placeOf(e5)) * 1852.0, 2.0);
+    EXPECT_EQ(violations, std::vector<std::string>{});
+}
+
+TEST_F(GroundScenarioTest, TheUsersStandIsNamedAndNoAircraftIsBornParkedOnIt) {
+    settings::COLLISION_USER_GND.value = false;
+    std::vector<Stand> stands = apron();
+    stands.push_back(
+        Stand("U1", {}, {userStand.lat, userStand.lon, 90.0 * degreesToRadians}, 25.0, 0, false, false, false));
+    installStands(std::move(stands));
+    startSim();
+    // The simulator link names the user's stand from its state replies, through the stand table.
+    ASSERT_TRUE(runUntil([] { return gf_userStandName() == "U1"; }, 300));
+    RouteAircraft onUserStand;
+    onUserStand.hexid = 4741697;
+    onUserStand.callsign = "TRA5678";
+    onUserStand.registration = "PH-HXA";
+    schedule(RouteGenerator(onUserStand, {{userStand, 0.0, field, true, 60.0},
+                                          {userStand, 8.0, field, true},
+                                          {metresFrom(userStand, 90.0, 300.0), 12.0, field, true}}));
+    ASSERT_TRUE(runUntil(
+        [&] { return live(onUserStand.hexid) && live(onUserStand.hexid)->simState == SimState::active; }, 20000));
+    EXPECT_EQ(live(onUserStand.hexid)->flightState, FlightState::taxi) << "created once it moved";
+    EXPECT_EQ(firstTickIn(onUserStand.hexid, FlightState::parked), -1);
+    EXPECT_FALSE(stand("U1").liveOccupied);
+    EXPECT_FALSE(logHas("TRA5678  parks"));
     EXPECT_EQ(violations, std::vector<std::string>{});
 }
 

@@ -4,6 +4,7 @@
 
 #include "airportparking/learned_updates.h"
 #include "foundation/log.h"
+#include "traffic/sim_messages.h"
 #include "traffic/stand_fixture.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,25 @@ TEST_F(StandDrivingTest, ACargoAircraftMarksItsStandForCargo) {
     EXPECT_EQ(LearnedUpdateCount, 1);
     gf_applyCargoRule(passenger);
     EXPECT_EQ(LearnedUpdateCount, 1) << "marked once";
+}
+
+TEST_F(StandDrivingTest, AStandIsFreedWhenItsAircraftFailsToBeCreatedOrIsRemovedBySimulator) {
+    LiveAircraft& born = parkingAt(0.0);
+    born.flightState = FlightState::parked;
+    born.simState = SimState::adding2sim;
+    born.objectId = 0;
+    standNumber(1).liveOccupied = true;
+    gf_postSimMessage({0, 4736262, 0, SimMessageType::creationFailed, 0.0, 0.0});
+    gf_handleSimMessages();
+    EXPECT_TRUE(liveAircraftList.empty());
+    EXPECT_FALSE(standNumber(1).liveOccupied) << "born parked, it had marked its stand";
+    LiveAircraft& parked = addParked(4736263, 302, standNumber(3));
+    standNumber(3).liveOccupied = true;
+    ASSERT_EQ(parked.simState, SimState::active);
+    gf_postSimMessage({302, 0, 0, SimMessageType::objectRemoved, 0.0, 0.0});
+    gf_handleSimMessages();
+    EXPECT_TRUE(liveAircraftList.empty());
+    EXPECT_FALSE(standNumber(3).liveOccupied) << "the simulator took it away from its stand";
 }
 
 }  // namespace
