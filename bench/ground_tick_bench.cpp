@@ -3,44 +3,26 @@
 // lap, where it looks for a stand; one in four stops at its own stand on every lap, parks there
 // (the stay is learned) and leaves it again. Each reports every 5 s, about one record a tick, and
 // once a second the simulator's 512 ground-state replies are drained in the same tick. Measures
-// the worst tick (and the mean) against the 10 ms tick.
+// the worst tick (and the mean) against the 10 ms tick, as the median over five runs.
 #include "aircraftdata/code_pools.h"
-#include "aircraftdata/dbase_reader.h"
-#include "aircraftdata/livery_matching.h"
-#include "aircraftdata/livery_processing.h"
 #include "airportparking/stand_table.h"
+#include "bench/tick_bench_world.h"
 #include "foundation/geo.h"
-#include "foundation/log.h"
-#include "foundation/random.h"
-#include "foundation/settings_catalogue.h"
-#include "foundation/shell_state/run_flags.h"
-#include "foundation/tick_counter.h"
 #include "foundation/traffic_clock.h"
 #include "realtraffic/park_airport_place.h"
-#include "realtraffic/traffic_reader.h"
-#include "simlink/command_queues.h"
-#include "simlink/link_state.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/sim_messages.h"
 #include "traffic/traffic_lists.h"
-#include "traffic/traffic_tick.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int aircraftCount = 512;
 constexpr int standRows = 20;
@@ -51,12 +33,14 @@ constexpr std::int32_t reportTicks = 500;  // one report every 5 s
 constexpr std::int32_t bufferTicks = 3000;
 constexpr int warmUpTicks = 9000;
 constexpr int measuredTicks = 18000;
-constexpr double tickBudgetSeconds = 0.010;
 constexpr double feetPerMetre = 1.0 / 0.3048;
 const LatLon apronCorner{52.3000, 4.7500};
 
-double meanSeconds = -1.0;
-double worstSeconds = -1.0;
+// The whole run is repeated: a single run's worst tick is as likely the machine's other work
+// (a descheduled thread) as the tick's own; the median of the runs' worst ticks is the tick's.
+constexpr int repetitions = 5;
+std::vector<double> means;
+std::vector<double> worsts;
 
 LatLon lf_offset(const LatLon& from, double northMetres, double eastMetres) {
     const LatLon north =
@@ -139,25 +123,11 @@ TrafficRecord lf_record(const Taxiing& a, std::int32_t tick) {
     return r;
 }
 
-// A dbase with the registrations of the aircraft that park, so that their stays are learned.
-void lf_loadDbase() {
-    std::string registrations;
-    for (int i = 0; i < aircraftCount; i += 4)
-        registrations += fmt::format(R"(<d r="PH-G{:03}" a="KLM" m="B738"/>)", i);
-    const std::string xml = fmt::format(R"(<?xml version="1.0"?><root>
-<aircrafts><aircraft types="B738"/></aircrafts><cargo_types><cargo_type types="B744F"/></cargo_types>
-<heavy><hvy types="B744"/></heavy><large><lar types="B738"/></large><buzjet><bzj types="GLF5"/></buzjet>
-<high_performance><hpf types="F16"/></high_performance><rotorcraft><rot types="EC35"/></rotorcraft>
-<similar_types><similar types="B738,B737"/></similar_types><prefixes><similar types="PH,PJ"/></prefixes>
-<ICAO_airlines><ICAO codes="KLM"/></ICAO_airlines><cargo_operators><ICAO codes="MPH"/></cargo_operators>
-<publishers><pub names="FlyTampa,FT"/></publishers><wingspans><wingspan type="B738" meters="35.8"/></wingspans>
-<fixes><fx wro="B73H" cor="B738"/></fixes><simaddonsP3D><simaddonP3D arpts="EHAM"/></simaddonsP3D>
-<thirdpartiesP3D><thirdpartieP3D pub="FlyTampa" arpts="EHAM12"/></thirdpartiesP3D>
-<dbase>{}</dbase></root>)",
-                                        registrations);
-    pugi::xml_document document;
-    document.load_string(xml.c_str());
-    gf_readDbaseDocument(document);
+// The registrations of the aircraft that park, so that their stays are learned.
+std::string lf_registrations() {
+    std::string records;
+    for (int i = 0; i < aircraftCount; i += 4) records += fmt::format(R"(<d r="PH-G{:03}" a="KLM" m="B738"/>)", i);
+    return records;
 }
 
 // 600 stands facing north in 20 rows 200 m apart, 100 m apart within a row.
@@ -230,15 +200,6 @@ void lf_addToSimulator(std::vector<Taxiing>& fleet) {
     }
 }
 
-// What the simulator link does between ticks: it takes the commands and, once a second, answers
-// the range request with every aircraft's ground state (on the ground).
-void lf_betweenTicks(std::int32_t tick) {
-    gf_flushSimCommands();
-    if (tick % 100 != 0) return;
-    for (int i = 0; i < aircraftCount; ++i)
-        gf_postSimMessage({1000 + static_cast<std::uint32_t>(i), 1, 0, SimMessageType::groundState, 0.0, 0.0});
-}
-
 void lf_feed(std::vector<Taxiing>& fleet, std::int32_t tick) {
     std::lock_guard lock(trafficRecordMutex);
     for (int i = tick % reportTicks; i < aircraftCount; i += reportTicks) {
@@ -248,68 +209,42 @@ void lf_feed(std::vector<Taxiing>& fleet, std::int32_t tick) {
 }
 
 void BM_GroundTick512(benchmark::State& state) {
-    const std::filesystem::path logFolder =
-        std::filesystem::temp_directory_path() /
-        fmt::format("tarnwick_ground_bench_{}", Clock::now().time_since_epoch().count());
-    std::filesystem::create_directories(logFolder);
-    gf_openLogIn(logFolder);
-    gf_seedRandom(3);
-    lf_loadDbase();
-    LiveryData livery;
-    livery.title = "Boeing 737-800 Bench";
-    livery.ids.airlineId = gf_internAirline("KLM");
-    livery.ids.modelId = gf_internModel("B738");
-    gf_indexLiveries({livery});
-    gf_reserveTrafficCapacity();
-    gf_resetTraffic();
-    simLinkFailed.store(true);  // nothing is asked of a simulator; the flush only empties the queues
-    realTrafficOnThisPc.store(false);
-    settings::RANGE.value = 100;
+    const tick_bench::BenchLog log("ground_bench");
+    static const bool loaded = (tick_bench::gf_loadDbase(lf_registrations()), true);
+    (void)loaded;
+    tick_bench::gf_prepareEngine("KLM");
     userState.latitude = apronCorner.lat - 0.05;
     userState.longitude = apronCorner.lon;
     userOnGround.store(true);
     gf_publishParkAirportPlace(ParkAirportPlace{apronCorner, 0.0});
     currentWeekSlot.store(gf_weekSlotBits({3, 20}));
     lf_installApron();
-    {
-        std::lock_guard lock(trafficRecordMutex);
-        trafficIntakeEnabled = true;
-    }
     std::vector<Taxiing> fleet = lf_fleet();
     lf_addToSimulator(fleet);
-    std::vector<double> ticks;
-    ticks.reserve(measuredTicks);
-    for (auto _ : state) {
-        for (int i = 0; i < warmUpTicks + measuredTicks; ++i) {
-            const std::int32_t tick = gf_trafficTickNow();
-            lf_feed(fleet, tick);
-            const auto start = Clock::now();
-            gf_runTrafficTick();
-            const auto end = Clock::now();
-            if (i >= warmUpTicks) ticks.push_back(std::chrono::duration<double>(end - start).count());
-            lf_betweenTicks(tick + 1);
-        }
-    }
-    double sum = 0.0;
-    for (const double t : ticks) sum += t;
-    meanSeconds = sum / static_cast<double>(ticks.size());
-    worstSeconds = *std::max_element(ticks.begin(), ticks.end());
+    tick_bench::TickTimes times;
+    for (auto _ : state)
+        times = tick_bench::gf_runTicks(
+            warmUpTicks, measuredTicks, [&fleet](std::int32_t tick) { lf_feed(fleet, tick); },
+            [](std::int32_t tick) { tick_bench::gf_betweenTicks(tick, aircraftCount, true, 0.0); });
+    means.push_back(times.mean);
+    worsts.push_back(times.worst);
     std::size_t onGround = 0;
     for (const LiveAircraft& ac : liveAircraftList) onGround += ac.simState == SimState::active && ac.onGround ? 1 : 0;
-    std::size_t parkersLeft = 0;
-    for (const LiveAircraft& ac : liveAircraftList) parkersLeft += (ac.id - 6000000) % 4 == 0 ? 1 : 0;
-    state.counters["parkers"] = static_cast<double>(parkersLeft);
     std::size_t learned = 0;
     for (const Stand& stand : standTable.stands) learned += stand.options.empty() ? 0 : 1;
-    state.counters["mean_us"] = meanSeconds * 1e6;
-    state.counters["worst_us"] = worstSeconds * 1e6;
+    state.counters["mean_us"] = times.mean * 1e6;
+    state.counters["worst_us"] = times.worst * 1e6;
     state.counters["active_on_ground"] = static_cast<double>(onGround);
     state.counters["stands_learned"] = static_cast<double>(learned);
     gf_resetTraffic();
-    gf_closeLog();
-    std::filesystem::remove_all(logFolder);
 }
-BENCHMARK(BM_GroundTick512)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GroundTick512)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(repetitions);
+
+double lf_median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
 }  // namespace
 
@@ -317,9 +252,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (meanSeconds >= 0.0) {
-        fmt::print("mean tick {:.1f} us\n", meanSeconds * 1e6);
-        fmt::print("RATIO ground_tick_512_vs_tick {:.4f} <= 0.2\n", worstSeconds / tickBudgetSeconds);
-    }
-    return meanSeconds >= 0.0 ? 0 : 1;
+    if (worsts.size() != repetitions) return 1;
+    fmt::print("mean tick {:.1f} us, worst ticks of the runs:", lf_median(means) * 1e6);
+    for (const double w : worsts) fmt::print(" {:.0f}", w * 1e6);
+    fmt::print(" us\n");
+    fmt::print("RATIO ground_tick_512_vs_tick {:.4f} <= 0.2\n", lf_median(worsts) / tick_bench::tickBudgetSeconds);
+    return 0;
 }
