@@ -180,31 +180,14 @@ void lf_addToSimulator(std::vector<Taxiing>& fleet) {
         AircraftPerformance performance(identity);
         performance.id = static_cast<std::int32_t>(a.hexid);
         performance.standTaxiSpeed = gf_standTaxiSpeed(performance.category);
-        const std::int32_t phase = static_cast<std::int32_t>(i) % reportTicks;
-        LiveAircraft ac(performance, lf_point(a, phase), a.stamp);
-        for (int k = 1; k <= bufferTicks / reportTicks; ++k) {
-            lf_advance(a);
-            ac.stream.push_back(lf_point(a, phase + k * reportTicks));
-        }
-        ac.lastRecordTime = a.stamp;
-        ac.simState = SimState::active;
+        LiveAircraft ac =
+            tick_bench::gf_activeAircraft(performance, a, i, reportTicks, bufferTicks, lf_advance, lf_point);
         ac.flightState = FlightState::taxi;
         ac.previousFlightState = FlightState::flying;
         ac.onGround = true;
-        ac.objectId = 1000 + static_cast<std::uint32_t>(i);
         ac.heightAboveGround = 0.0;
-        ac.position.latitude = ac.stream.front().lat;
-        ac.position.longitude = ac.stream.front().lon;
         ac.position.heading = ac.stream.front().track * std::numbers::pi / 180.0;
         liveAircraftList.push_back(std::move(ac));
-    }
-}
-
-void lf_feed(std::vector<Taxiing>& fleet, std::int32_t tick) {
-    std::lock_guard lock(trafficRecordMutex);
-    for (int i = tick % reportTicks; i < aircraftCount; i += reportTicks) {
-        lf_advance(fleet[static_cast<std::size_t>(i)]);
-        incomingRecordQueue.push_back(lf_record(fleet[static_cast<std::size_t>(i)], tick));
     }
 }
 
@@ -224,7 +207,10 @@ void BM_GroundTick512(benchmark::State& state) {
     tick_bench::TickTimes times;
     for (auto _ : state)
         times = tick_bench::gf_runTicks(
-            warmUpTicks, measuredTicks, [&fleet](std::int32_t tick) { lf_feed(fleet, tick); },
+            warmUpTicks, measuredTicks,
+            [&fleet](std::int32_t tick) {
+                tick_bench::gf_feedReports(fleet, tick, reportTicks, lf_advance, lf_record);
+            },
             [](std::int32_t tick) { tick_bench::gf_betweenTicks(tick, aircraftCount, true, 0.0); });
     means.push_back(times.mean);
     worsts.push_back(times.worst);

@@ -14,6 +14,7 @@
 #include "realtraffic/traffic_reader.h"
 #include "simlink/command_queues.h"
 #include "simlink/link_state.h"
+#include "traffic/live_aircraft.h"
 #include "traffic/sim_messages.h"
 #include "traffic/traffic_tick.h"
 
@@ -96,6 +97,38 @@ inline void gf_betweenTicks(std::int32_t tick, int aircraft, bool onGround, doub
     for (int i = 0; i < aircraft; ++i)
         gf_postSimMessage({1000 + static_cast<std::uint32_t>(i), onGround ? 1u : 0u, 0, SimMessageType::groundState,
                            0.0, heightAboveGround});
+}
+
+// Aircraft `index` of the fleet in the simulator (object 1000 + index), driven, with its reports of
+// the next `buffer` ticks in its stream; the first is due `index` modulo `period` ticks from now.
+template <typename Aircraft, typename Advance, typename Point>
+LiveAircraft gf_activeAircraft(AircraftPerformance performance, Aircraft& a, std::size_t index, std::int32_t period,
+                               std::int32_t buffer, Advance advance, Point point) {
+    const auto phase = static_cast<std::int32_t>(index % static_cast<std::size_t>(period));
+    LiveAircraft ac(std::move(performance), point(a, phase), a.stamp);
+    for (std::int32_t k = 1; k <= buffer / period; ++k) {
+        advance(a);
+        ac.stream.push_back(point(a, phase + k * period));
+    }
+    ac.lastRecordTime = a.stamp;
+    ac.simState = SimState::active;
+    ac.objectId = 1000 + static_cast<std::uint32_t>(index);
+    ac.position.latitude = ac.stream.front().lat;
+    ac.position.longitude = ac.stream.front().lon;
+    return ac;
+}
+
+// Each aircraft of the fleet reports once every `period` ticks, aircraft i on the ticks that are i
+// modulo the period: `advance` moves it on, `record` makes its traffic record.
+template <typename Aircraft, typename Advance, typename Record>
+void gf_feedReports(std::vector<Aircraft>& fleet, std::int32_t tick, std::int32_t period, Advance advance,
+                    Record record) {
+    std::lock_guard lock(trafficRecordMutex);
+    for (std::size_t i = static_cast<std::size_t>(tick % period); i < fleet.size();
+         i += static_cast<std::size_t>(period)) {
+        advance(fleet[i]);
+        incomingRecordQueue.push_back(record(fleet[i], tick));
+    }
 }
 
 struct TickTimes {

@@ -108,33 +108,16 @@ std::vector<Flight> lf_fleet() {
         AircraftPerformance performance(identity);
         performance.id = static_cast<std::int32_t>(f.hexid);
         performance.maxClimbStep = gf_maxClimbStep(performance.category);
-        const std::int32_t phase = i % reportTicks;
-        LiveAircraft ac(performance, lf_point(f, phase), f.stamp);
-        for (int k = 1; k <= bufferTicks / reportTicks; ++k) {
-            lf_advance(f);
-            ac.stream.push_back(lf_point(f, phase + k * reportTicks));
-        }
-        ac.lastRecordTime = f.stamp;
-        ac.simState = SimState::active;
+        LiveAircraft ac = tick_bench::gf_activeAircraft(performance, f, static_cast<std::size_t>(i), reportTicks,
+                                                        bufferTicks, lf_advance, lf_point);
         ac.flightState = FlightState::flying;
-        ac.objectId = 1000 + static_cast<std::uint32_t>(i);
         ac.heightAboveGround = 2500.0;
-        ac.position.latitude = ac.stream.front().lat;
-        ac.position.longitude = ac.stream.front().lon;
         ac.position.altitude = f.altitude;
         ac.position.heading = f.bearing;
         liveAircraftList.push_back(std::move(ac));
         fleet.push_back(f);
     }
     return fleet;
-}
-
-void lf_feed(std::vector<Flight>& fleet, std::int32_t tick) {
-    std::lock_guard lock(trafficRecordMutex);
-    for (int i = tick % reportTicks; i < aircraftCount; i += reportTicks) {
-        lf_advance(fleet[static_cast<std::size_t>(i)]);
-        incomingRecordQueue.push_back(lf_record(fleet[static_cast<std::size_t>(i)], tick));
-    }
 }
 
 void BM_TrafficTick512(benchmark::State& state) {
@@ -147,7 +130,10 @@ void BM_TrafficTick512(benchmark::State& state) {
     tick_bench::TickTimes times;
     for (auto _ : state)
         times = tick_bench::gf_runTicks(
-            warmUpTicks, measuredTicks, [&fleet](std::int32_t tick) { lf_feed(fleet, tick); },
+            warmUpTicks, measuredTicks,
+            [&fleet](std::int32_t tick) {
+                tick_bench::gf_feedReports(fleet, tick, reportTicks, lf_advance, lf_record);
+            },
             [](std::int32_t tick) { tick_bench::gf_betweenTicks(tick, aircraftCount, false, 9000.0); },
             [](bool measured) { counting = measured; });
     meanSeconds = times.mean;

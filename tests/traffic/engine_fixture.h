@@ -100,6 +100,17 @@ inline dbase_testing::DbaseXml engineDbase() {
 
 inline constexpr std::uint32_t firstAiObjectId = 101;
 
+// A Transavia 737 from Amsterdam to Malaga.
+inline RouteAircraft departingAircraft() {
+    RouteAircraft a;
+    a.hexid = 4741697;
+    a.callsign = "TRA5678";
+    a.registration = "PH-HXA";
+    a.origin = "AMS";
+    a.destination = "AGP";
+    return a;
+}
+
 // The first fits the tests' KLM B738 with the registration PH-BXA, the second is the generic
 // livery that stands in when the first is refused.
 inline const std::vector<std::string> installedTitles{"Boeing 737-800 KLM", "Boeing 737-800 Generic",

@@ -53,16 +53,6 @@ std::vector<RouteCorner> toTheRunway(const LatLon& onLane) {
             {metresFrom(exitCorner, 60.0, 6.0 * 1852.0), 200.0, field + 3500.0}};
 }
 
-RouteAircraft departing() {
-    RouteAircraft a;
-    a.hexid = 4741697;
-    a.callsign = "TRA5678";
-    a.registration = "PH-HXA";
-    a.origin = "AMS";
-    a.destination = "AGP";
-    return a;
-}
-
 // Parked on E4 for two minutes, pushed back tail first to the lane (turning to face 240 degrees
 // when `turning`), then to the runway and away.
 std::vector<RouteCorner> pushbackFromE4(bool turning) {
@@ -163,10 +153,7 @@ TEST_F(GroundScenarioTest, TheUsersStandIsNamedAndNoAircraftIsBornParkedOnIt) {
     startSim();
     // The simulator link names the user's stand from its state replies, through the stand table.
     ASSERT_TRUE(runUntil([] { return gf_userStandName() == "U1"; }, 300));
-    RouteAircraft onUserStand;
-    onUserStand.hexid = 4741697;
-    onUserStand.callsign = "TRA5678";
-    onUserStand.registration = "PH-HXA";
+    const RouteAircraft onUserStand = departingAircraft();
     schedule(RouteGenerator(onUserStand, {{userStand, 0.0, field, true, 60.0},
                                           {userStand, 8.0, field, true},
                                           {metresFrom(userStand, 90.0, 300.0), 12.0, field, true}}));
@@ -194,8 +181,8 @@ TEST_P(DepartureTest, LeavesTheStandAndTakesOff) {
     const DepartureCase& c = GetParam();
     settings::STRAIGHT_PBS_ONLY.value = c.straightOnly;
     startSim();
-    schedule(RouteGenerator(departing(), c.route));
-    const std::uint32_t hexid = departing().hexid;
+    schedule(RouteGenerator(departingAircraft(), c.route));
+    const std::uint32_t hexid = departingAircraft().hexid;
     const Stand& parkedOn = stand(c.standName);
     ASSERT_TRUE(runUntil([&] { return live(hexid) && live(hexid)->simState == SimState::active; }, 6000));
     EXPECT_EQ(live(hexid)->flightState, FlightState::parked) << "created on its stand";
@@ -258,10 +245,7 @@ std::vector<RouteCorner> taxiIntoE5(bool fromEast) {
 
 TEST_F(GroundScenarioTest, OfTwoAircraftDrivingToOneStandTheSecondToArriveLeaves) {
     startSim();
-    RouteAircraft second;
-    second.hexid = 4741697;
-    second.callsign = "TRA5678";
-    second.registration = "PH-HXA";
+    const RouteAircraft second = departingAircraft();
     RouteOptions later;
     later.startOffset = 3.0;
     schedule(RouteGenerator(RouteAircraft{}, taxiIntoE5(false)));

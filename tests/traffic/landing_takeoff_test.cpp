@@ -23,23 +23,13 @@ RouteGenerator approachRoute() {
                                             {onRunwayLine(1.25), 0.0, field, true}});
 }
 
-RouteAircraft departing() {
-    RouteAircraft a;
-    a.hexid = 4741697;
-    a.callsign = "TRA5678";
-    a.registration = "PH-HXA";
-    a.origin = "AMS";
-    a.destination = "AGP";
-    return a;
-}
-
 // Lined up on runway 06 for 45 s, then the roll, lift-off at 0.55 NM and the climb-out.
 RouteGenerator takeOffRoute() {
-    return RouteGenerator(departing(), {{onRunwayLine(0.0), 20.0, field, true, 45.0},
-                                        {onRunwayLine(0.55), 150.0, field, true},
-                                        {onRunwayLine(0.9), 160.0, field + 300.0},
-                                        {onRunwayLine(2.5), 180.0, field + 1500.0},
-                                        {onRunwayLine(6.0), 200.0, field + 3500.0}});
+    return RouteGenerator(departingAircraft(), {{onRunwayLine(0.0), 20.0, field, true, 45.0},
+                                                {onRunwayLine(0.55), 150.0, field, true},
+                                                {onRunwayLine(0.9), 160.0, field + 300.0},
+                                                {onRunwayLine(2.5), 180.0, field + 1500.0},
+                                                {onRunwayLine(6.0), 200.0, field + 3500.0}});
 }
 
 class LandingTakeOffTest : public EngineTest {
@@ -85,7 +75,7 @@ TEST_F(LandingTakeOffTest, ApproachFlaresInStagesAndTouchesDownWithSpoilersAndTh
 TEST_F(LandingTakeOffTest, TakeOffRotatesClimbsGentlyAndFliesAt800FeetAboveGround) {
     startSim();
     schedule(takeOffRoute());
-    const std::uint32_t hexid = departing().hexid;
+    const std::uint32_t hexid = departingAircraft().hexid;
     // Standing still off any stand it is not created; once its points move it is, taxiing.
     ASSERT_TRUE(runUntil([&] { return live(hexid) && live(hexid)->simState == SimState::active; }, 12000));
     EXPECT_EQ(live(hexid)->flightState, FlightState::taxi);
