@@ -8,6 +8,8 @@ void gf_dropCandidatesForStand(std::int32_t standNumber) {
     std::erase_if(parkCandidates, [standNumber](const ParkCandidate& c) { return c.standNumber == standNumber; });
 }
 
+std::int32_t gf_plannedCandidateCount() { return static_cast<std::int32_t>(parkCandidates.size()); }
+
 void gf_resetStaticParkingPlan() {
     parkCandidates.clear();
     maxFitReal = 0;

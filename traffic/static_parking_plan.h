@@ -37,6 +37,8 @@ inline std::int32_t maxParkedCount = 0;
 
 // Whether candidates wait to become static aircraft.
 bool gf_hasParkCandidates();
+// How many candidates the running calculation has planned so far.
+std::int32_t gf_plannedCandidateCount();
 // A live aircraft parks on the stand: no static aircraft is planned there any more.
 void gf_dropCandidatesForStand(std::int32_t standNumber);
 // The plan and its pass values emptied (run reset).
