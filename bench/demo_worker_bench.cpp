@@ -1,7 +1,8 @@
 // The whole program replaying the demo's recorded hour faster than real time against the
 // stand-ins, with 230 more aircraft circling the airport so that at least 200 live aircraft are in
 // range: the worker's processor time per simulated second, as a fraction of one core, while the
-// simulator holds 200 active live aircraft or more.
+// simulator holds 200 active live aircraft or more; each pass of the main loop is one 10 ms tick
+// of simulated time.
 #include "app/detached_threads.h"
 #include "app/main_loop.h"
 #include "app/run_control.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -30,8 +32,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using bench_run::Clock;
 
-constexpr double speed = 4.0;    // simulated seconds per wall second
-constexpr double endAt = 300.0;  // simulated seconds of the stand-in's clock
+constexpr double speed = 4.0;          // simulated seconds per wall second
+constexpr double endAt = 360.0;        // simulated seconds of the stand-in's clock
+constexpr double passSeconds = 0.010;  // simulated time of one pass of the main loop
 constexpr std::size_t liveFloor = 200;
 constexpr int circling = 230;
 const LatLon userStand{52.316767, 4.770258};  // the demo scenario's stand
@@ -45,20 +48,24 @@ struct Pass {
     std::size_t live = 0;
 };
 
-// The recorded hour's first `seconds` and the circling aircraft, in the order they are sent.
+// The recorded hour's first `seconds` and the circling aircraft (not one of the hour's
+// registrations twice), in the order they are sent.
 std::string lf_feed(double seconds) {
     std::multimap<double, std::string> lines;
-    const auto add = [&](std::istream& in) {
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line.front() == '#') continue;
-            const double offset = std::stod(line.substr(0, line.find(' ')));
-            if (offset < seconds) lines.emplace(offset, line);
-        }
-    };
+    std::set<std::string> registrations;
     std::ifstream hour(fs::path(TARNWICK_DEMO_DATA_DIR) / "traffic" / "demo-hour.rtf");
-    add(hour);
-    std::istringstream extra(bench_run::circlingFeed(userStand, circling, seconds));
-    add(extra);
+    for (std::string line; std::getline(hour, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 12 && std::getline(fields, field, ','); ++i) {}
+        registrations.insert(field);
+        const double offset = std::stod(line.substr(0, line.find(' ')));
+        if (offset < seconds) lines.emplace(offset, line);
+    }
+    std::istringstream extra(
+        bench_run::circlingFeed(userStand, bench_run::demoFleetIdentities(circling, registrations), seconds));
+    for (std::string line; std::getline(extra, line);) lines.emplace(std::stod(line.substr(0, line.find(' '))), line);
     std::string feed;
     for (const auto& [offset, line] : lines) feed += line + "\n";
     return feed;
@@ -123,10 +130,13 @@ void BM_DemoWorkerFasterThanRealTime(benchmark::State& state) {
         state.counters["most_active"] = static_cast<double>(mostLive);
         state.counters["passes"] = static_cast<double>(passes.size());
         if (first == nullptr || last == first) {
-            state.SkipWithError("the run never had 200 live aircraft");
+            const std::string error = fmt::format("the run never had 200 active live aircraft, at most {}", mostLive);
+            state.SkipWithError(error.c_str());
             continue;
         }
-        const double simulated = (last->wall - first->wall) * speed;
+        state.counters["wall_s_with_200"] = last->wall - first->wall;
+        // Each pass is one 10 ms tick of simulated time, however late the loaded machine ran it.
+        const double simulated = static_cast<double>(last - first) * passSeconds;
         cpuPerSimulatedSecond = (last->cpu - first->cpu) / simulated;
         state.counters["simulated_s_with_200"] = simulated;
         state.counters["cpu_ms_per_simulated_s"] = cpuPerSimulatedSecond * 1000.0;

@@ -72,7 +72,8 @@ void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
     for (auto _ : state) {
         const bench_run::Folder folder("main_loop_bench");
         const bench_run::ReaderPorts ports;
-        std::ofstream(folder.path() / "traffic.rtf") << bench_run::circlingFeed(userStand, liveTarget, pauseAt);
+        std::ofstream(folder.path() / "traffic.rtf")
+            << bench_run::circlingFeed(userStand, bench_run::demoFleetIdentities(liveTarget), pauseAt);
         std::ofstream(folder.path() / "scenario.json")
             << fmt::format(R"({{"parked": {{"lat": {}, "lon": {}, "headingDeg": 90}},
 "events": [{{"at": {}, "kind": "pause"}}]}})",

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "platform/net/udp_socket.h"
 #include "platform/process/child_process.h"
+#include "tools/routegen/demo_inputs.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,9 +110,31 @@ inline std::optional<platform::ChildProcess> startSimhost(const std::string& too
     return simhost;
 }
 
-// `count` aircraft circling `centre` 5 to 35 NM out at 4000 to 30000 ft, a line each every 4 s,
-// for `seconds`.
-inline std::string circlingFeed(const LatLon& centre, int count, double seconds) {
+// Who flies: an airline's callsign, a type and a registration of the demo fleets, so that the
+// livery matching finds each its livery.
+struct Identity {
+    std::string callsign;
+    std::string type;
+    std::string registration;
+};
+
+// `count` airline aircraft of the demo fleets whose registrations are not in `taken`; fewer when
+// the fleets hold fewer.
+inline std::vector<Identity> demoFleetIdentities(std::size_t count, const std::set<std::string>& taken = {}) {
+    std::vector<Identity> identities;
+    const auto fleets =
+        routegen::gf_readDemoFleets((fs::path(TARNWICK_DEMO_DATA_DIR) / "tools" / "tables" / "fleets.txt").string());
+    for (const routegen::DemoFleetAircraft& a : fleets) {
+        if (identities.size() == count) break;
+        if (a.airline.size() != 3 || taken.contains(a.registration)) continue;
+        identities.push_back({fmt::format("{}{}", a.airline, 7000 + identities.size()), a.model, a.registration});
+    }
+    return identities;
+}
+
+// The aircraft circling `centre` 5 to 35 NM out at 4000 to 30000 ft, a line each every 4 s, for
+// `seconds`.
+inline std::string circlingFeed(const LatLon& centre, const std::vector<Identity>& aircraft, double seconds) {
     std::mt19937 random(17);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::string feed;
@@ -118,22 +142,24 @@ inline std::string circlingFeed(const LatLon& centre, int count, double seconds)
         double bearing, distanceNm, altitude, speed;
     };
     std::vector<Target> targets;
-    for (int i = 0; i < count; ++i)
+    const std::size_t count = aircraft.size();
+    for (std::size_t i = 0; i < count; ++i)
         targets.push_back({unit(random) * 6.283, 5.0 + 30.0 * unit(random), 4000.0 + 26000.0 * unit(random),
                            200.0 + 200.0 * unit(random)});
     for (double t = 0.0; t < seconds; t += 4.0) {
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             Target& target = targets[i];
-            const double offset = t + i * 4.0 / count;
+            const Identity& who = aircraft[i];
+            const double offset = t + static_cast<double>(i) * 4.0 / static_cast<double>(count);
             // Along the circle: the angle moves by the distance flown.
             const double bearing = target.bearing + target.speed * offset / 3600.0 / target.distanceNm;
             const LatLon at = gf_destinationPoint(centre, bearing, target.distanceNm * 1852.0 / 0.3048);
             const double track = std::fmod((bearing + 1.5708) * 57.29578 + 360.0, 360.0);
             feed += fmt::format(
-                "{:.3f} RTTFC,{},{:.5f},{:.5f},{:.0f},0,0,{:.1f},{:.1f},BNC{},B738,PH-B{:03},AMS,LHR,{:.2f},X2,BN{},"
+                "{:.3f} RTTFC,{},{:.5f},{:.5f},{:.0f},0,0,{:.1f},{:.1f},{},{},{},AMS,LHR,{:.2f},X2,{},"
                 "adsb_icao,{:.0f},250,260,0.4,0.00,0.0,{:.1f},{:.1f},0,none,A3,1013.2,0,{:.1f},0.1,-19.6,240,14\n",
-                offset, 5000000 + i, at.lat, at.lon, target.altitude, track, target.speed, i, i % 1000,
-                1766318400.0 + offset, i, target.altitude, track, track, track);
+                offset, 5000000 + i, at.lat, at.lon, target.altitude, track, target.speed, who.callsign, who.type,
+                who.registration, 1766318400.0 + offset, who.callsign, target.altitude, track, track, track);
         }
     }
     return feed;
