@@ -60,7 +60,7 @@ TEST_F(DemoHourTest, AircraftAppearWithinRangeFlySmoothlyAndTheCloseSavesTheSett
     const std::string log = this->log();
     EXPECT_THAT(log, HasSubstr("Exiting: USER CLOSED SIM"));
     EXPECT_EQ(countOf(log, "Exiting: "), 1u) << "the run restarted";
-    // No download site answers the demo; nothing else may go wrong.
+    // The demo's site lists no versions; nothing else may go wrong.
     EXPECT_EQ(counts.errors, std::vector<std::string>{"Downloading version info from my web site failed!"});
     // The close saved the window's place, which the first start did not have.
     EXPECT_THAT(testing_support::readFile(parametersFile()), HasSubstr("name=\"MAIN_WINDOW_X\""));

@@ -83,7 +83,9 @@ class DemoRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         xvfb_ = testing_support::findOnPath("Xvfb");
-        if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is needed (scripts/setup installs it)";
+        python_ = testing_support::findOnPath("python3");
+        if (xvfb_.empty() || python_.empty())
+            GTEST_SKIP() << "Xvfb and python3 are needed (scripts/setup installs them)";
         for (const char* sub : {"prog/docs", "prog/input", "appdata/Tarnwick_P3D", "runtime", "out"})
             fs::create_directories(folder_ / sub);
         for (const char* file : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
@@ -98,6 +100,7 @@ protected:
                                                sim.string(), (sim / "Addons/AIG_AI/SimObjects/Airplanes").string(),
                                                (sim / "SimObjects/Airplanes").string()));
         startDisplay();
+        startSite();
     }
 
     void TearDown() override {
@@ -137,14 +140,14 @@ protected:
         simPort_ = static_cast<std::uint16_t>(std::stoi(testing_support::readFile(portFile)));
     }
 
-    // The program with its clock at the replay's speed; no download site answers.
+    // The program with its clock at the replay's speed.
     void startProgram() {
         platform::ProcessOptions options;
         options.workingFolder = programFolder().string();
         options.environment = {{"DISPLAY", displayName_},
                                {"TARNWICK_APPDATA", (folder_ / "appdata").string()},
                                {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
-                               {"TARNWICK_DOWNLOAD_SITE", "http://127.0.0.1:9/downloads/"},
+                               {"TARNWICK_DOWNLOAD_SITE", siteBase_},
                                {"TARNWICK_SIMHOST_PORT", std::to_string(simPort_)},
                                {"TARNWICK_PORT_TRAFFIC", std::to_string(trafficPort_)},
                                {"TARNWICK_PORT_WEATHER", std::to_string(weatherPort_)},
@@ -249,7 +252,36 @@ private:
         displayName_ = ":" + text;
     }
 
+    // The maker's download site on loopback, as scripts/demo has it: the data kit's archived
+    // parking files and no version list.
+    void startSite() {
+        fs::create_directories(folder_ / "site");
+        fs::create_directory_symlink(demoData() / "download_site", folder_ / "site" / "downloads");
+        platform::ProcessOptions options;
+        options.outputFiles = {{1, out("site.txt")}, {2, out("site.txt")}};
+        const auto child = platform::gf_startProcess(
+            python_,
+            {"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", (folder_ / "site").string(), "0"},
+            options);
+        ASSERT_TRUE(child);
+        children_.push_back(*child);
+        std::string port;
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] {
+                const std::string text = testing_support::readFile(out("site.txt"));
+                const std::size_t at = text.find(" port ");
+                if (at == std::string::npos) return false;
+                port = text.substr(at + 6, text.find(' ', at + 6) - at - 6);
+                return !port.empty();
+            },
+            20s))
+            << "the download site did not start";
+        siteBase_ = fmt::format("http://127.0.0.1:{}/downloads/", port);
+    }
+
     std::string xvfb_;
+    std::string python_;
+    std::string siteBase_;
     std::optional<platform::ChildProcess> display_;
     std::string displayName_;
     std::deque<platform::ChildProcess> children_;
