@@ -175,6 +175,9 @@ TEST(RunSummary, CountsFlightsLandingsTakeOffsStandsStaticsLiveriesAndErrors) {
     EXPECT_THAT(gf_summaryText(s), HasSubstr("parked at stands:                  1"));
     EXPECT_EQ(gf_firstThat(trace, "landed"), "KLM1");
     EXPECT_EQ(gf_firstThat(trace, "tookOff"), "KLM3");
+    TracedObject approach =
+        lf_flight(105, "KLM4", 20, 150.0, [](int s, TracedPose& p) { p.altitudeFt = 3000.0 - 150.0 * s; });
+    EXPECT_EQ(gf_firstThat(lf_traceOf({departure, approach}), "descended"), "KLM4");
     EXPECT_EQ(gf_firstThat(lf_traceOf({staticAircraft}), "flew"), "");
 }
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     app.add_option("--log", logPath, "the program's Log.txt (needed for the summary)");
     app.add_option("--stands", standsPath, "the airport's parking file, for the aircraft parked at its stands");
     app.add_option("--first", first, "print only the callsign of the first aircraft that did this (none: nothing)")
-        ->check(CLI::IsMember({"flew", "landed", "tookOff"}));
+        ->check(CLI::IsMember({"flew", "descended", "landed", "tookOff"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -58,6 +58,16 @@ bool lf_parkedAtStand(const TracedObject& o, const std::vector<routegen::DemoSta
     return false;
 }
 
+// Came down from above 2000 ft to below 1000 ft: an approach.
+bool lf_descended(const TracedObject& o) {
+    bool high = false;
+    for (const TracedPose& p : o.poses) {
+        high = high || p.altitudeFt > 2000.0;
+        if (high && p.altitudeFt < 1000.0) return true;
+    }
+    return false;
+}
+
 std::size_t lf_maxAtOnce(const RunTrace& trace) {
     std::vector<std::pair<double, int>> changes;
     for (const auto& [id, o] : trace.objects) {
@@ -137,6 +147,8 @@ std::string gf_firstThat(const RunTrace& trace, const std::string& kind) {
         did = [](const TracedObject& o) { return lf_changed(o, false); };
     else if (kind == "tookOff")
         did = [](const TracedObject& o) { return lf_changed(o, true); };
+    else if (kind == "descended")
+        did = lf_descended;
     else
         throw std::invalid_argument("no such kind: " + kind);
     const TracedObject* first = nullptr;

@@ -38,7 +38,8 @@ inline constexpr double parkedSeconds = 20.0;
 RunSummary gf_summarise(const RunTrace& trace, const LogCounts& log, const std::vector<routegen::DemoStand>& stands);
 std::string gf_summaryText(const RunSummary& summary);
 
-// The callsign of the first live object (by creation) that "flew", "landed" or "tookOff";
+// The callsign of the first live object (by creation) that "flew", "descended" (from above
+// 2000 ft to below 1000 ft), "landed" or "tookOff";
 // empty when none did. Throws std::invalid_argument for another kind.
 std::string gf_firstThat(const RunTrace& trace, const std::string& kind);
 
