@@ -31,14 +31,7 @@ protected:
             "sim", [&](const RunTrace& t) { return t.lastSecond >= replayedSeconds && done(t); }, bound))
             << "the run never showed what it was waited for";
         EXPECT_EQ(closeProgram(), 0);
-        // The simulator takes the closed client's aircraft away.
-        ASSERT_TRUE(waitForTrace(
-            "sim",
-            [](const RunTrace& t) {
-                return std::all_of(t.objects.begin(), t.objects.end(),
-                                   [](const auto& o) { return o.second.removedAt.has_value(); });
-            },
-            30s));
+        ASSERT_TRUE(waitForAllRemoved("sim"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -192,6 +193,16 @@ protected:
     bool waitForTrace(const std::string& name, const std::function<bool(const tracesummary::RunTrace&)>& done,
                       std::chrono::seconds bound) const {
         return testing_support::waitUntil([&] { return done(readTrace(name)); }, bound);
+    }
+    // After the program's close: the simulator takes the closed client's aircraft away.
+    bool waitForAllRemoved(const std::string& name) const {
+        return waitForTrace(
+            name,
+            [](const tracesummary::RunTrace& t) {
+                return std::all_of(t.objects.begin(), t.objects.end(),
+                                   [](const auto& o) { return o.second.removedAt.has_value(); });
+            },
+            30s);
     }
     tracesummary::RunSummary summary(const std::string& name) const {
         return tracesummary::gf_summarise(readTrace(name), tracesummary::gf_readLogCounts(logFile().string()),

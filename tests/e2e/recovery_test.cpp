@@ -57,13 +57,7 @@ TEST_F(DemoRunTest, ASimulatorQuitAndARealTrafficLossMidRunRecover) {
     EXPECT_GT(readTrace("sim2").objects.size(), before);
 
     EXPECT_EQ(closeProgram(), 0);
-    ASSERT_TRUE(waitForTrace(
-        "sim2",
-        [](const RunTrace& t) {
-            return std::all_of(t.objects.begin(), t.objects.end(),
-                               [](const auto& o) { return o.second.removedAt.has_value(); });
-        },
-        30s));
+    ASSERT_TRUE(waitForAllRemoved("sim2"));
     EXPECT_EQ(tracesummary::gf_orphans(readTrace("sim2")), std::vector<std::string>{});
     EXPECT_EQ(tracesummary::gf_unsmoothMoves(readTrace("sim2")), std::vector<std::string>{});
     const std::string log = this->log();
