@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,17 +61,26 @@ std::uint64_t lf_headOf(const char* text, std::size_t bytes) {
     return head;
 }
 
-// One pass over a NUL-terminated text of the document.
+// One pass over a NUL-terminated text of the document, a byte at a time up to the first NUL
+// (reading further could leave the text's memory).
 inline PackedText lf_packText(const char* text) {
+    const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
     std::uint64_t head = 0;
     std::uint32_t length = 0;
-    for (; length < packedBytes; ++length) {
-        const auto byte = static_cast<unsigned char>(text[length]);
-        if (byte == 0) break;
-        head |= std::uint64_t{byte} << (8 * (packedBytes - 1 - length));
-    }
+    for (; length < packedBytes && byte(length) != 0; ++length) head |= byte(length) << (56 - 8 * length);
     if (length == packedBytes) length += static_cast<std::uint32_t>(std::strlen(text + packedBytes));
     return {head, text, length};
+}
+
+// The same for texts whose lengths vary from one to the next, as registrations do: with the
+// length known first, every byte of the head is read without a branch (reading at the length
+// gives the NUL, which packs as the zero a short head ends in), so no loop end is mispredicted.
+PackedText lf_packVaryingText(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < packedBytes; ++i)
+        head |= std::uint64_t{static_cast<unsigned char>(text[std::min(i, length)])} << (56 - 8 * i);
+    return {head, text, static_cast<std::uint32_t>(length)};
 }
 
 PackedText lf_packView(std::string_view text) {
@@ -82,59 +93,97 @@ PackedText lf_packView(std::string_view text) {
 // takes a lock and hashes a text each time, this flat table does neither.
 class CodeIds {
 public:
-    struct Entry {
-        PackedText code;
-        std::uint16_t id = 0;
-        std::int32_t knownRank = -1;  // the code's place among the known model codes, -1 for others
-        bool used = false;
-    };
+    CodeIds() : slots_(4096), texts_(4096) {}
 
-    CodeIds() : slots_(4096) {}
-
-    const Entry* find(const PackedText& code) const {
-        const Entry& slot = slots_[slotOf(code)];
-        return slot.used ? &slot : nullptr;
+    // The id of the code; nothing when this reading has not met it.
+    std::optional<std::uint16_t> find(const PackedText& code) const {
+        const std::size_t slot = slotOf(code);
+        if (!slots_[slot].used) return std::nullopt;
+        return slots_[slot].id;
     }
 
+    // The code's place among the known model codes, -1 for other codes and for unmet ones.
+    std::int32_t knownRank(const PackedText& code) const {
+        const std::size_t slot = slotOf(code);
+        return slots_[slot].used ? texts_[slot].knownRank : -1;
+    }
+
+    // For a code not in the table yet.
     void insert(const PackedText& code, std::uint16_t id, std::int32_t knownRank = -1) {
-        fill(slotOf(code), {code, id, knownRank, true});
+        fill(slotOf(code), code, id, knownRank);
     }
 
     // The code's id; a code not seen before is interned (the model pool applies its fixes)
     // and remembered under the text it was given.
     std::uint16_t intern(const PackedText& code, std::uint16_t (*internInPool)(std::string_view)) {
-        const std::size_t slot = slotOf(code);
-        if (slots_[slot].used) return slots_[slot].id;
-        const std::uint16_t id = internInPool(code.view());
-        fill(slot, {code, id, -1, true});
-        return id;
+        // Most codes are found at the first probe; this part is small enough to be inlined.
+        if (code.length <= packedBytes) {
+            const Slot& first = slots_[firstSlot(code.head)];
+            if (first.used && first.head == code.head && first.length == code.length) return first.id;
+        }
+        return internAfterProbes(code, internInPool);
     }
 
 private:
+    std::uint16_t internAfterProbes(const PackedText& code, std::uint16_t (*internInPool)(std::string_view)) {
+        const std::size_t slot = slotOf(code);
+        if (slots_[slot].used) return slots_[slot].id;
+        const std::uint16_t id = internInPool(code.view());
+        fill(slot, code, id, -1);
+        return id;
+    }
+
+    // What a probe compares, kept small so that the table stays in the cache; a text of up to
+    // eight bytes is whole in its head.
+    struct Slot {
+        std::uint64_t head = 0;
+        std::uint32_t length = 0;
+        std::uint16_t id = 0;
+        bool used = false;
+    };
+    struct SlotText {
+        const char* text = nullptr;
+        std::int32_t knownRank = -1;
+    };
+
     // Open addressing with linear probing, at most half full.
     std::size_t slotOf(const PackedText& code) const {
-        const std::uint64_t hash = code.length <= packedBytes ? code.head : hashLongText(code);
         const std::size_t mask = slots_.size() - 1;
-        // The product's top bits depend on every byte of the key; its low bits would not.
-        for (std::size_t i = (hash * 0x9E3779B97F4A7C15ull) >> shift_;; i = (i + 1) & mask) {
-            const Entry& slot = slots_[i];
-            if (!slot.used || (slot.code.head == code.head && slot.code.length == code.length &&
-                               (code.length <= packedBytes || slot.code.rest() == code.rest())))
+        for (std::size_t i = firstSlot(code.length <= packedBytes ? code.head : hashLongText(code));;
+             i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.used) return i;
+            if (slot.head == code.head && slot.length == code.length &&
+                (code.length <= packedBytes || restMatches(i, code)))
                 return i;
         }
     }
 
-    void fill(std::size_t slot, const Entry& entry) {
-        slots_[slot] = entry;
+    // The product's top bits depend on every byte of the key; its low bits would not.
+    std::size_t firstSlot(std::uint64_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    bool restMatches(std::size_t slot, const PackedText& code) const {
+        return PackedText{slots_[slot].head, texts_[slot].text, slots_[slot].length}.rest() == code.rest();
+    }
+
+    void fill(std::size_t slot, const PackedText& code, std::uint16_t id, std::int32_t knownRank) {
+        slots_[slot] = {code.head, code.length, id, true};
+        texts_[slot] = {code.text, knownRank};
         if (++used_ * 2 > slots_.size()) grow();
     }
 
     void grow() {
-        std::vector<Entry> old(slots_.size() * 2);
-        old.swap(slots_);
+        std::vector<Slot> oldSlots(slots_.size() * 2);
+        std::vector<SlotText> oldTexts(texts_.size() * 2);
+        oldSlots.swap(slots_);
+        oldTexts.swap(texts_);
         --shift_;
-        for (const Entry& entry : old)
-            if (entry.used) slots_[slotOf(entry.code)] = entry;
+        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
+            if (!oldSlots[i].used) continue;
+            const std::size_t slot = slotOf({oldSlots[i].head, oldTexts[i].text, oldSlots[i].length});
+            slots_[slot] = oldSlots[i];
+            texts_[slot] = oldTexts[i];
+        }
     }
 
     // The hash of a text longer than a head takes every byte, so that codes which share their
@@ -145,7 +194,8 @@ private:
         return hash;
     }
 
-    std::vector<Entry> slots_;
+    std::vector<Slot> slots_;
+    std::vector<SlotText> texts_;
     int shift_ = 64 - 12;  // 64 less the bits of a slot's index
     std::size_t used_ = 0;
 };
@@ -186,6 +236,29 @@ CodeList lf_readStringSet(const pugi::xml_document& document, const char* sectio
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;
+}
+
+// The empty code, then the codes, as the pools take them.
+std::vector<std::string_view> lf_withEmptyCode(const CodeList& codes) {
+    std::vector<std::string_view> views;
+    views.reserve(codes.size() + 1);
+    views.emplace_back();
+    for (const PackedText& code : codes) views.push_back(code.view());
+    return views;
+}
+
+// Interns, in their order, the codes that this reading has not met yet.
+void lf_internNew(const CodeList& codes, CodeIds& known,
+                  std::vector<std::uint16_t> (*internInPool)(std::span<const std::string_view>)) {
+    CodeList unmet;
+    std::vector<std::string_view> views;
+    for (const PackedText& code : codes) {
+        if (known.find(code)) continue;
+        unmet.push_back(code);
+        views.push_back(code.view());
+    }
+    const std::vector<std::uint16_t> ids = internInPool(views);
+    for (std::size_t i = 0; i < unmet.size(); ++i) known.insert(unmet[i], ids[i]);
 }
 
 CodeSet lf_codeSet(const CodeList& codes) {
@@ -266,6 +339,18 @@ CodeGroups lf_readPublishers(pugi::xml_node section) {
     return groups;
 }
 
+// A number as the XML library reads it (strtod in the C locale, which the program keeps): a
+// plain decimal number is read without the library's detour, anything else (blanks, a plus
+// sign, hexadecimal, out of range, no number) by the library itself.
+double lf_xmlDouble(pugi::xml_attribute attribute) {
+    const char* text = attribute.value();
+    const char* end = text + std::strlen(text);
+    double value = 0.0;
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error == std::errc() && last == end && last != text) return value;
+    return attribute.as_double();
+}
+
 // Every element's half span is checked; the first of each known code is kept, and every
 // value raises the largest half span.
 void lf_readWingspans(pugi::xml_node section, const CodeList& knownCodes, const CodeIds& modelIds) {
@@ -277,19 +362,19 @@ void lf_readWingspans(pugi::xml_node section, const CodeList& knownCodes, const 
     std::vector<FirstSpan> spans(knownCodes.size());
     for (const pugi::xml_node item : section.children("wingspan")) {
         const char* type = item.attribute("type").value();
-        const CodeIds::Entry* entry = modelIds.find(lf_packText(type));
-        if (entry == nullptr || entry->knownRank < 0) {
+        const std::int32_t rank = modelIds.knownRank(lf_packText(type));
+        if (rank < 0) {
             gf_logError(fmt::format("wingspan model {} is not valid, skipped", type));
             continue;
         }
         // An infinite span would become the largest half span that the user aircraft's checks use.
-        const double meters = item.attribute("meters").as_double();
+        const double meters = lf_xmlDouble(item.attribute("meters"));
         if (!std::isfinite(meters)) {
             gf_logError(fmt::format("wingspan of model {} is {}, skipped", type, meters));
             continue;
         }
         const double halfSpan = meters * 0.5 / metersPerNauticalMile;
-        FirstSpan& span = spans[static_cast<std::size_t>(entry->knownRank)];
+        FirstSpan& span = spans[static_cast<std::size_t>(rank)];
         if (!span.read) span = {true, halfSpan, halfSpan};
         span.largest = std::max(span.largest, halfSpan);
     }
@@ -299,7 +384,7 @@ void lf_readWingspans(pugi::xml_node section, const CodeList& knownCodes, const 
         if (!span.read) continue;
         gf_addWingspan(knownCodes[rank].view(), span.halfSpan);
         if (span.largest > span.halfSpan) gf_addWingspan(knownCodes[rank].view(), span.largest);
-        gf_setHalfWingspan(modelIds.find(knownCodes[rank])->id, span.halfSpan);
+        gf_setHalfWingspan(*modelIds.find(knownCodes[rank]), span.halfSpan);
     }
 }
 
@@ -349,33 +434,51 @@ struct RawRecords {
     std::vector<LongRecord> longOnes;
 };
 
-// Least significant digit first, one stable counting pass per 11 bits of the heads, all
-// counted in one pass; a digit that is the same in every head (as the unused tail of short
-// registrations often is) costs no pass. Equal heads keep the order of the file.
+// Least significant digit first over the bits in which the heads differ at all (the unused
+// tail of short registrations and bits that every text shares cost nothing), in as few stable
+// counting passes as digits of at most 14 bits allow, all counted in one pass. Equal heads keep
+// the order of the file.
 void lf_radixSortHeads(std::vector<ShortRecord>& records) {
-    constexpr int digitBits = 11;
-    constexpr int digits = (64 + digitBits - 1) / digitBits;
-    constexpr std::size_t buckets = std::size_t{1} << digitBits;
-    const auto digitOf = [](std::uint64_t head, int digit) { return (head >> (digit * digitBits)) & (buckets - 1); };
-    std::array<std::array<std::uint32_t, buckets>, digits> counts{};
-    for (const ShortRecord& record : records)
-        for (int digit = 0; digit < digits; ++digit) ++counts[digit][digitOf(record.head, digit)];
-    std::vector<ShortRecord> buffer(records.size());
-    for (int digit = 0; digit < digits; ++digit) {
-        std::array<std::uint32_t, buckets>& starts = counts[digit];
-        if (std::find(starts.begin(), starts.end(), records.size()) != starts.end()) continue;
+    if (records.size() < 2) return;
+    const std::uint64_t first = records.front().head;
+    std::uint64_t differing = 0;
+    for (const ShortRecord& record : records) differing |= record.head ^ first;
+    if (differing == 0) return;
+    const int lowest = std::countr_zero(differing);
+    const int bits = 64 - std::countl_zero(differing) - lowest;
+    const std::uint64_t range = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    const std::uint64_t shared = first & ~(range << lowest);
+    constexpr int maxDigitBits = 14;
+    const int passes = (bits + maxDigitBits - 1) / maxDigitBits;
+    const int digitBits = (bits + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << digitBits;
+    // The heads are sorted by their differing bits alone and made whole again at the end.
+    std::vector<std::uint32_t> counts(buckets * passes);
+    for (ShortRecord& record : records) {
+        record.head = (record.head >> lowest) & range;
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
+    }
+    std::vector<ShortRecord> buffer = records;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint32_t* starts = counts.data() + pass * buckets;
         std::uint32_t start = 0;
-        for (std::uint32_t& count : starts) start += std::exchange(count, start);
-        for (const ShortRecord& record : records) buffer[starts[digitOf(record.head, digit)]++] = record;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) start += std::exchange(starts[bucket], start);
+        const int shift = pass * digitBits;
+        for (const ShortRecord& record : records) buffer[starts[(record.head >> shift) & (buckets - 1)]++] = record;
         records.swap(buffer);
     }
+    for (ShortRecord& record : records) record.head = (record.head << lowest) | shared;
 }
 
 // Texts hold no NUL byte, so the zero bytes at the end of a head are not part of the text.
 std::string lf_unpackHead(std::uint64_t head) {
     std::array<char, packedBytes> bytes;
     for (std::size_t i = 0; i < packedBytes; ++i) bytes[i] = static_cast<char>(head >> (8 * (packedBytes - 1 - i)));
-    return std::string(bytes.data(), packedBytes - static_cast<std::size_t>(std::countr_zero(head)) / 8);
+    // All eight bytes at once, then cut: cheaper than a copy of a length known only at run time.
+    std::string text(bytes.data(), packedBytes);
+    text.resize(packedBytes - static_cast<std::size_t>(std::countr_zero(head)) / 8);
+    return text;
 }
 
 // Sorts by registration (byte order) and keeps the first record of each registration in the
@@ -430,18 +533,25 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section, CodeIds& airline
     std::size_t withoutRegistration = 0;
     // The section is the bulk of the file: one pass over its elements and their attributes,
     // names compared by their single letter.
-    for (pugi::xml_node item = section.first_child(); item; item = item.next_sibling()) {
+    // Element names are never empty, so the name tells the end of the list only when it is.
+    for (pugi::xml_node item = section.first_child();; item = item.next_sibling()) {
         const char* element = item.name();
+        if (element[0] == 0 && !item) break;
         if (element[0] != 'd' || element[1] != 0) continue;
         std::array<const char*, otherAttribute + 1> values{};
-        // The parser gives every attribute a name, so the empty name of the null attribute ends the list.
+        // The parser gives every attribute a name, so the empty name of the null attribute ends
+        // the list; once all five are found the rest need not be looked at.
+        int found = 0;
         for (pugi::xml_attribute attribute = item.first_attribute();; attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
             if (name[0] == 0) break;
             const RecordAttribute slot =
                 name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
             // The first of a repeated attribute counts, as a search by name finds it.
-            if (slot != otherAttribute && values[slot] == nullptr) values[slot] = attribute.value();
+            if (slot != otherAttribute && values[slot] == nullptr) {
+                values[slot] = attribute.value();
+                if (++found == otherAttribute) break;
+            }
         }
         if (values[registration] == nullptr || values[registration][0] == 0) {
             ++withoutRegistration;
@@ -454,7 +564,7 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section, CodeIds& airline
         identity.modelId = modelIds.intern(codeOf(model), gf_internModel);
         identity.cargo = values[cargo] && lf_xmlTrue(values[cargo]) ? 1 : 0;
         identity.fromDbase = 1;
-        const PackedText text = codeOf(registration);
+        const PackedText text = lf_packVaryingText(values[registration]);
         if (text.length <= packedBytes)
             raw.shortOnes.push_back({text.head, identity});
         else
@@ -481,11 +591,12 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     const CodeList cargoTypes = lf_readStringSet(document, "cargo_types", "cargo_type", "types");
 
     // The dbase's own codes take the first ids, in the same order in every run.
-    modelIds.insert(empty, gf_internModel(""));
+    const std::vector<std::uint16_t> knownIds = gf_internModels(lf_withEmptyCode(knownModels));
+    modelIds.insert(empty, knownIds.front());
     for (std::size_t rank = 0; rank < knownModels.size(); ++rank)
-        modelIds.insert(knownModels[rank], gf_internModel(knownModels[rank].view()), static_cast<std::int32_t>(rank));
+        modelIds.insert(knownModels[rank], knownIds[rank + 1], static_cast<std::int32_t>(rank));
     gf_enableModelFixes();
-    for (const PackedText& code : cargoTypes) modelIds.intern(code, gf_internModel);
+    lf_internNew(cargoTypes, modelIds, gf_internModels);
 
     const CodeList heavy = lf_readStringSet(document, "heavy", "hvy", "types");
     const CodeList large = lf_readStringSet(document, "large", "lar", "types");
@@ -510,9 +621,10 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     gf_logLine(fmt::format("{:5} ICAO airline codes", dbase.knownAirlineCodes.size()));
     const CodeList cargoOperators = lf_readStringSet(document, "cargo_operators", "ICAO", "codes");
     gf_logLine(fmt::format("{:5} cargo operators", cargoOperators.size()));
-    airlineIds.insert(empty, gf_internAirline(""));
-    for (const PackedText& code : airlines) airlineIds.insert(code, gf_internAirline(code.view()));
-    for (const PackedText& code : cargoOperators) airlineIds.intern(code, gf_internAirline);
+    const std::vector<std::uint16_t> airlineIdList = gf_internAirlines(lf_withEmptyCode(airlines));
+    airlineIds.insert(empty, airlineIdList.front());
+    for (std::size_t i = 0; i < airlines.size(); ++i) airlineIds.insert(airlines[i], airlineIdList[i + 1]);
+    lf_internNew(cargoOperators, airlineIds, gf_internAirlines);
 
     if (const pugi::xml_node section = root.child("publishers")) dbase.publisherGroups = lf_readPublishers(section);
     gf_logLine(fmt::format("{:5} publishers", dbase.publisherGroups.size()));
