@@ -54,16 +54,24 @@ bool operator==(const PackedText& a, const PackedText& b) {
     return a.head == b.head && a.length == b.length && (a.length <= packedBytes || a.rest() == b.rest());
 }
 
-std::uint64_t lf_headOf(const char* text, std::size_t bytes) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < bytes; ++i)
-        head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (packedBytes - 1 - i));
-    return head;
+// The head of a text of the given length, read in a few loads that never leave the text and
+// branch only on the length's class (one to three bytes, four to seven, eight or more).
+inline std::uint64_t lf_headOf(const char* text, std::size_t length) {
+    const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
+    const auto bigEndian32 = [&byte](std::size_t at) {
+        return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    };
+    if (length >= packedBytes) return bigEndian32(0) << 32 | bigEndian32(4);
+    if (length >= 4) return bigEndian32(0) << 32 | bigEndian32(length - 4) << (64 - 8 * length);
+    if (length == 0) return 0;
+    // The first, the middle and the last byte cover every text of one to three bytes.
+    const std::size_t middle = length / 2;
+    return byte(0) << 56 | byte(middle) << (56 - 8 * middle) | byte(length - 1) << (64 - 8 * length);
 }
 
-// One pass over a NUL-terminated text of the document, a byte at a time up to the first NUL
-// (reading further could leave the text's memory).
-inline PackedText lf_packText(const char* text) {
+// A NUL-terminated text of the document, a byte at a time up to the NUL: the cheapest way for
+// codes, whose lengths mostly repeat from one to the next, so that the loop's end is foreseen.
+inline PackedText lf_packCode(const char* text) {
     const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
     std::uint64_t head = 0;
     std::uint32_t length = 0;
@@ -72,20 +80,15 @@ inline PackedText lf_packText(const char* text) {
     return {head, text, length};
 }
 
-// The same for texts whose lengths vary from one to the next, as registrations do: with the
-// length known first, every byte of the head is read without a branch (reading at the length
-// gives the NUL, which packs as the zero a short head ends in), so no loop end is mispredicted.
-PackedText lf_packVaryingText(const char* text) {
+// The same for texts whose lengths vary from one to the next, as registrations do: their
+// length first, then the head by its class, so that no loop end is mispredicted.
+inline PackedText lf_packText(const char* text) {
     const std::size_t length = std::strlen(text);
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < packedBytes; ++i)
-        head |= std::uint64_t{static_cast<unsigned char>(text[std::min(i, length)])} << (56 - 8 * i);
-    return {head, text, static_cast<std::uint32_t>(length)};
+    return {lf_headOf(text, length), text, static_cast<std::uint32_t>(length)};
 }
 
 PackedText lf_packView(std::string_view text) {
-    return {lf_headOf(text.data(), std::min(text.size(), packedBytes)), text.data(),
-            static_cast<std::uint32_t>(text.size())};
+    return {lf_headOf(text.data(), text.size()), text.data(), static_cast<std::uint32_t>(text.size())};
 }
 
 // Code texts -> pool ids, for the codes this reading has interned or looked up. The dbase
@@ -125,7 +128,9 @@ public:
     }
 
 private:
-    std::uint16_t internAfterProbes(const PackedText& code, std::uint16_t (*internInPool)(std::string_view)) {
+    // Cold, so that the hot part above stays small enough to be inlined where it is called.
+    [[gnu::cold]] std::uint16_t internAfterProbes(const PackedText& code,
+                                                  std::uint16_t (*internInPool)(std::string_view)) {
         const std::size_t slot = slotOf(code);
         if (slots_[slot].used) return slots_[slot].id;
         const std::uint16_t id = internInPool(code.view());
@@ -434,10 +439,23 @@ struct RawRecords {
     std::vector<LongRecord> longOnes;
 };
 
+constexpr int digitBits = 14;
+constexpr std::size_t buckets = std::size_t{1} << digitBits;
+
+// The heads become their differing bits alone, and the digits of all passes are counted in
+// one go; the number of passes is a constant here, so that the loop over them unrolls.
+template <int passes>
+void lf_countDigits(std::vector<ShortRecord>& records, int lowest, std::uint64_t range, std::uint32_t* counts) {
+    for (ShortRecord& record : records) {
+        record.head = (record.head >> lowest) & range;
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
+    }
+}
+
 // Least significant digit first over the bits in which the heads differ at all (the unused
-// tail of short registrations and bits that every text shares cost nothing), in as few stable
-// counting passes as digits of at most 14 bits allow, all counted in one pass. Equal heads keep
-// the order of the file.
+// tail of short registrations and bits that every text shares cost nothing), in stable
+// counting passes of 14 bits. Equal heads keep the order of the file.
 void lf_radixSortHeads(std::vector<ShortRecord>& records) {
     if (records.size() < 2) return;
     const std::uint64_t first = records.front().head;
@@ -448,16 +466,24 @@ void lf_radixSortHeads(std::vector<ShortRecord>& records) {
     const int bits = 64 - std::countl_zero(differing) - lowest;
     const std::uint64_t range = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
     const std::uint64_t shared = first & ~(range << lowest);
-    constexpr int maxDigitBits = 14;
-    const int passes = (bits + maxDigitBits - 1) / maxDigitBits;
-    const int digitBits = (bits + passes - 1) / passes;
-    const std::size_t buckets = std::size_t{1} << digitBits;
-    // The heads are sorted by their differing bits alone and made whole again at the end.
+    const int passes = (bits + digitBits - 1) / digitBits;
     std::vector<std::uint32_t> counts(buckets * passes);
-    for (ShortRecord& record : records) {
-        record.head = (record.head >> lowest) & range;
-        for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
+    switch (passes) {
+        case 1:
+            lf_countDigits<1>(records, lowest, range, counts.data());
+            break;
+        case 2:
+            lf_countDigits<2>(records, lowest, range, counts.data());
+            break;
+        case 3:
+            lf_countDigits<3>(records, lowest, range, counts.data());
+            break;
+        case 4:
+            lf_countDigits<4>(records, lowest, range, counts.data());
+            break;
+        default:
+            lf_countDigits<5>(records, lowest, range, counts.data());
+            break;
     }
     std::vector<ShortRecord> buffer = records;
     for (int pass = 0; pass < passes; ++pass) {
@@ -468,6 +494,7 @@ void lf_radixSortHeads(std::vector<ShortRecord>& records) {
         for (const ShortRecord& record : records) buffer[starts[(record.head >> shift) & (buckets - 1)]++] = record;
         records.swap(buffer);
     }
+    // The heads made whole again.
     for (ShortRecord& record : records) record.head = (record.head << lowest) | shared;
 }
 
@@ -526,45 +553,54 @@ constexpr std::array<RecordAttribute, 256> lf_recordAttributes() {
 }
 
 // An empty registration would sort first and stand for every aircraft without one.
-std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section, CodeIds& airlineIds, CodeIds& modelIds) {
+RawRecords lf_readRecords(pugi::xml_node section, CodeIds& airlineIds, CodeIds& modelIds) {
     static constexpr std::array<RecordAttribute, 256> attributeOf = lf_recordAttributes();
     RawRecords raw;
     raw.shortOnes.reserve(recordReserve);
     std::size_t withoutRegistration = 0;
     // The section is the bulk of the file: one pass over its elements and their attributes,
-    // names compared by their single letter.
-    // Element names are never empty, so the name tells the end of the list only when it is.
-    for (pugi::xml_node item = section.first_child();; item = item.next_sibling()) {
+    // names compared by their single letter. The walk goes by the library's iterators, which
+    // advance in place (its next_sibling and next_attribute build a new handle each time, at
+    // several times the cost): an iterator holds its node or attribute, so the reference
+    // taken once follows every step. Names are never empty, so the empty name of the null
+    // node or attribute past the last one ends each list.
+    if (!section.first_child()) return raw;
+    pugi::xml_node_iterator child = section.begin();
+    const pugi::xml_node& item = *child;
+    for (;; ++child) {
         const char* element = item.name();
         if (element[0] == 0 && !item) break;
         if (element[0] != 'd' || element[1] != 0) continue;
         std::array<const char*, otherAttribute + 1> values{};
-        // The parser gives every attribute a name, so the empty name of the null attribute ends
-        // the list; once all five are found the rest need not be looked at.
+        // Once all five are found the rest need not be looked at.
         int found = 0;
-        for (pugi::xml_attribute attribute = item.first_attribute();; attribute = attribute.next_attribute()) {
-            const char* name = attribute.name();
-            if (name[0] == 0) break;
-            const RecordAttribute slot =
-                name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
-            // The first of a repeated attribute counts, as a search by name finds it.
-            if (slot != otherAttribute && values[slot] == nullptr) {
-                values[slot] = attribute.value();
-                if (++found == otherAttribute) break;
+        if (const pugi::xml_attribute first = item.first_attribute()) {
+            pugi::xml_attribute_iterator next(first, item);
+            const pugi::xml_attribute& attribute = *next;
+            for (;; ++next) {
+                const char* name = attribute.name();
+                if (name[0] == 0) break;
+                const RecordAttribute slot =
+                    name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
+                // The first of a repeated attribute counts, as a search by name finds it.
+                if (slot != otherAttribute && values[slot] == nullptr) {
+                    values[slot] = attribute.value();
+                    if (++found == otherAttribute) break;
+                }
             }
         }
         if (values[registration] == nullptr || values[registration][0] == 0) {
             ++withoutRegistration;
             continue;
         }
-        const auto codeOf = [&values](RecordAttribute slot) { return lf_packText(values[slot] ? values[slot] : ""); };
+        const auto codeOf = [&values](RecordAttribute slot) { return lf_packCode(values[slot] ? values[slot] : ""); };
         AircraftIdentity identity;
         identity.airlineId = airlineIds.intern(codeOf(airline), gf_internAirline);
         identity.operatorId = airlineIds.intern(codeOf(operatorCode), gf_internAirline);
         identity.modelId = modelIds.intern(codeOf(model), gf_internModel);
         identity.cargo = values[cargo] && lf_xmlTrue(values[cargo]) ? 1 : 0;
         identity.fromDbase = 1;
-        const PackedText text = lf_packVaryingText(values[registration]);
+        const PackedText text = lf_packText(values[registration]);
         if (text.length <= packedBytes)
             raw.shortOnes.push_back({text.head, identity});
         else
@@ -573,7 +609,7 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section, CodeIds& airline
     if (withoutRegistration > 0)
         gf_logError(fmt::format("{} dbase record{} without registration skipped", withoutRegistration,
                                 gf_plural(static_cast<std::int64_t>(withoutRegistration))));
-    return lf_sortDbaseRecords(raw);
+    return raw;
 }
 
 }  // namespace
@@ -640,8 +676,10 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     dbase.simaddonAirports = lf_codeSet(lf_readStringSet(document, "simaddonsP3D", "simaddonP3D", "arpts"));
     if (const pugi::xml_node section = root.child("thirdpartiesP3D"))
         dbase.thirdPartyAirports = lf_readThirdParties(section);
-    if (const pugi::xml_node section = root.child("dbase"))
-        dbase.records = lf_readRecords(section, airlineIds, modelIds);
+    if (const pugi::xml_node section = root.child("dbase")) {
+        RawRecords raw = lf_readRecords(section, airlineIds, modelIds);
+        dbase.records = lf_sortDbaseRecords(raw);
+    }
 
     gf_logLineFlush(fmt::format("{:5} dbase records read", dbase.records.size()));
     gf_setCategorySets(std::move(categories));
