@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <utility>
 
 using DataFileKey = std::array<unsigned char, 32>;
 
@@ -33,3 +34,16 @@ bool gf_streamDecrypt(const std::filesystem::path& encrypted, const std::filesys
 
 // Removes the file when it exists; a failed removal is logged as a warning and otherwise ignored.
 void gf_removeIfExists(const std::filesystem::path& path);
+
+// Removes the plain file when the scope ends, however it ends: a decrypted file lies in the
+// clear only while it is read.
+class PlainFileRemoval {
+public:
+    explicit PlainFileRemoval(std::filesystem::path path) : path_(std::move(path)) {}
+    PlainFileRemoval(const PlainFileRemoval&) = delete;
+    PlainFileRemoval& operator=(const PlainFileRemoval&) = delete;
+    ~PlainFileRemoval() { gf_removeIfExists(path_); }
+
+private:
+    std::filesystem::path path_;
+};

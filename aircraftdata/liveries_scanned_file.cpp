@@ -13,7 +13,11 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +33,62 @@ bool lf_appendLivery(pugi::xml_node liveries, const LiveryData& livery) {
     ok = gf_appendAttribute(l, "t", livery.title) && ok;
     if (!livery.registration.empty()) ok = gf_appendAttribute(l, "r", livery.registration) && ok;
     return ok;
+}
+
+// The file holds the liveries sorted, so neighbours mostly share their codes: the last code's
+// id is kept, and the pool (and its lock) is asked only when the code changes.
+struct LastCode {
+    std::uint16_t (*internCode)(std::string_view);
+    std::string code;
+    std::uint16_t id = 0;
+    bool known = false;
+
+    std::uint16_t intern(std::string_view text) {
+        if (!known || text != code) {
+            id = internCode(text);
+            code = text;
+            known = true;
+        }
+        return id;
+    }
+};
+
+// The first attribute of each name, found in one walk over the element's attributes.
+struct LiveryAttributes {
+    pugi::xml_attribute airline, operatorCode, model, cargo, title, registration;
+};
+
+LiveryAttributes lf_liveryAttributes(pugi::xml_node element) {
+    LiveryAttributes found;
+    for (const pugi::xml_attribute attribute : element.attributes()) {
+        const char* name = attribute.name();
+        if (name[0] == '\0' || name[1] != '\0') continue;
+        pugi::xml_attribute* slot = nullptr;
+        switch (name[0]) {
+            case 'a':
+                slot = &found.airline;
+                break;
+            case 'o':
+                slot = &found.operatorCode;
+                break;
+            case 'm':
+                slot = &found.model;
+                break;
+            case 'c':
+                slot = &found.cargo;
+                break;
+            case 't':
+                slot = &found.title;
+                break;
+            case 'r':
+                slot = &found.registration;
+                break;
+            default:
+                break;
+        }
+        if (slot != nullptr && !*slot) *slot = attribute;
+    }
+    return found;
 }
 
 }  // namespace
@@ -65,20 +125,24 @@ std::list<LiveryData> gf_readLiveriesScannedFile(const fs::path& path) {
     if (!document.load_file(path.c_str())) throw vel::gf_userError(vel::user_error::fileNotFound, pathText);
     gf_readMeta(document, true);
     std::list<LiveryData> liveries;
+    LastCode airlines{gf_internAirline};
+    LastCode operators{gf_internAirline};
+    LastCode models{gf_internModel};
     if (const pugi::xml_node root = document.child("root")) {
         const pugi::xml_node list = root.child("liveries");
         if (!list) throw vel::gf_userError(vel::user_error::noLiveriesSection, pathText);
         for (const pugi::xml_node element : list.children()) {
             if (element.type() != pugi::node_element) continue;
-            for (const char* required : {"a", "m", "t"})
-                if (!element.attribute(required))
-                    throw vel::gf_userError(vel::user_error::missingRequiredAttribute, required, element.name());
+            const LiveryAttributes found = lf_liveryAttributes(element);
+            for (const auto& [required, name] :
+                 {std::pair{found.airline, "a"}, std::pair{found.model, "m"}, std::pair{found.title, "t"}})
+                if (!required) throw vel::gf_userError(vel::user_error::missingRequiredAttribute, name, element.name());
             AircraftIdentity ids;
-            ids.airlineId = gf_internAirline(element.attribute("a").value());
-            ids.operatorId = gf_internAirline(element.attribute("o").value());
-            ids.modelId = gf_internModel(element.attribute("m").value());
-            ids.cargo = element.attribute("c").as_bool(false) ? 1 : 0;
-            liveries.push_back({element.attribute("t").value(), element.attribute("r").value(), ids, 0});
+            ids.airlineId = airlines.intern(found.airline.value());
+            ids.operatorId = operators.intern(found.operatorCode.value());
+            ids.modelId = models.intern(found.model.value());
+            ids.cargo = found.cargo.as_bool(false) ? 1 : 0;
+            liveries.push_back({found.title.value(), found.registration.value(), ids, 0});
         }
     }
     if (liveries.empty()) throw vel::gf_userError(vel::user_error::noLiveriesInPath, pathText);
@@ -89,6 +153,8 @@ void gf_readLiveriesScanned() {
     ScannedLiveries.clear();
     const fs::path& path = gf_liveryReportPaths().liveriesScanned;
     ScannedLiveries = gf_readLiveriesScannedFile(path);
-    ScannedLiveries.sort(gf_liveryLess);
+    // The scan writes the file sorted; only a file written otherwise pays for the sort.
+    if (!std::is_sorted(ScannedLiveries.begin(), ScannedLiveries.end(), gf_liveryLess))
+        ScannedLiveries.sort(gf_liveryLess);
     gf_logLine(fmt::format("{:5} liveries read from {}", ScannedLiveries.size(), gf_logPathText(path)));
 }

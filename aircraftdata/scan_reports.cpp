@@ -27,18 +27,6 @@ void lf_append(ReportList& list, std::string text) {
     list.lines.push_back(std::move(text));
 }
 
-// The decrypted AIG file lies in the clear only while it is read.
-class PlainFileRemoval {
-public:
-    explicit PlainFileRemoval(fs::path path) : path_(std::move(path)) {}
-    PlainFileRemoval(const PlainFileRemoval&) = delete;
-    PlainFileRemoval& operator=(const PlainFileRemoval&) = delete;
-    ~PlainFileRemoval() { gf_removeIfExists(path_); }
-
-private:
-    fs::path path_;
-};
-
 // Sorted lines of one list into its file: the number of lines collected, or nothing when the
 // file could not be written (logged).
 std::optional<std::size_t> lf_writeReport(ReportList& list, const fs::path& path, bool unique) {
@@ -96,8 +84,7 @@ const LiveryReportPaths& gf_liveryReportPaths() {
         return LiveryReportPaths{
             fixed.output / "LiveriesScanned.xml",
             fixed.outputInfo / "AircraftCfgWithNoFltsimSection.txt",
-            fixed.outputInfo / "RegistrationCodeConversions.txt",
-            fixed.outputInfo / "MyMultRegcodes.txt",
+            fixed.outputInfo / "OfflineRegcodes.txt",
             fixed.outputErrors / "InlineRegcodes.txt",
             fixed.outputErrors / "InvalidAirlineCodes.txt",
             fixed.outputErrors / "InvalidAircraftCodes.txt",

@@ -13,16 +13,15 @@
 
 // The files of the liveries code; relative to the program's folder.
 struct LiveryReportPaths {
-    std::filesystem::path liveriesScanned;              // output/"LiveriesScanned.xml"
-    std::filesystem::path noFltsimFiles;                // info/"AircraftCfgWithNoFltsimSection.txt"
-    std::filesystem::path registrationCodeConversions;  // info/"RegistrationCodeConversions.txt"
-    std::filesystem::path myMultRegcodes;               // info/"MyMultRegcodes.txt"
-    std::filesystem::path inlineRegcodes;               // errors/"InlineRegcodes.txt"
-    std::filesystem::path invalidAirlineCodes;          // errors/"InvalidAirlineCodes.txt"
-    std::filesystem::path invalidModelCodes;            // errors/"InvalidAircraftCodes.txt"
-    std::filesystem::path modelFixes;                   // errors/"Fixes.txt"
-    std::filesystem::path invalidCfgFiles;              // errors/"InvalidAircraftCfgFiles.txt"
-    std::filesystem::path incompleteSections;           // errors/"IncompleFltsimSections.txt" (spelled so)
+    std::filesystem::path liveriesScanned;      // output/"LiveriesScanned.xml"
+    std::filesystem::path noFltsimFiles;        // info/"AircraftCfgWithNoFltsimSection.txt"
+    std::filesystem::path offlineRegcodes;      // info/"OfflineRegcodes.txt"
+    std::filesystem::path inlineRegcodes;       // errors/"InlineRegcodes.txt"
+    std::filesystem::path invalidAirlineCodes;  // errors/"InvalidAirlineCodes.txt"
+    std::filesystem::path invalidModelCodes;    // errors/"InvalidAircraftCodes.txt"
+    std::filesystem::path modelFixes;           // errors/"Fixes.txt"
+    std::filesystem::path invalidCfgFiles;      // errors/"InvalidAircraftCfgFiles.txt"
+    std::filesystem::path incompleteSections;   // errors/"IncompleFltsimSections.txt" (spelled so)
 };
 
 const LiveryReportPaths& gf_liveryReportPaths();

@@ -1,5 +1,9 @@
 // The add-on airport scan.
 #include "airportparking/addon_airport_scan.h"
 
-// No scan has zipped an airport yet, so the count is 0 already.
-void gf_clearZippedAirportsCount() {}
+#include "foundation/shell_state/window_display.h"
+
+void gf_clearZippedAirportsCount() {
+    mainWindow.zippedAirportCount.store(0);
+    gf_repaintControlsBand();
+}

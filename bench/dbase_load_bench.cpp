@@ -9,9 +9,8 @@
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/wingspan_table.h"
-#include "bench/display_reporter.h"
+#include "bench/median_reporter.h"
 #include "foundation/log.h"
-#include "platform/memory/heap_reuse.h"
 #include "tools/datakit/secret_stream.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +21,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -157,42 +155,11 @@ void BM_DbaseLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(6);
 
-// Keeps the median of each benchmark's repetitions for the ratio line, which other work on the
-// machine moves less than a single run or the fastest one.
-class RatioReporter : public CollectingDisplayReporter {
-public:
-    std::map<std::string, std::vector<double>> samples;
-    void collect(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                samples[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        }
-    }
-    double median(const std::string& name) const {
-        const auto found = samples.find(name);
-        if (found == samples.end() || found->second.empty()) return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::gf_keepFreedMemory()) {
-        std::fprintf(stderr, "the allocator does not keep freed memory; the ratio would not be fair\n");
-        return 1;
-    }
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    MedianReporter reporter;
+    if (!gf_runInterleaved(argc, argv, reporter)) return 1;
     const double floor = reporter.median("BM_DbaseParseFloor");
     const double load = reporter.median("BM_DbaseLoad");
     if (floor <= 0 || load <= 0) {

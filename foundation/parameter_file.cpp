@@ -1,6 +1,7 @@
 // Reading and writing "parameters.xml", and the per-setting read, write, log and save members.
 #include "foundation/parameter_file.h"
 
+#include "foundation/file_generations.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/setting_controls.h"
@@ -276,6 +277,28 @@ bool gf_readParameters() {
     lf_saveDocument(document, path);
     lf_closingBanner();
     return false;
+}
+
+bool gf_setAsideDamagedParameterFile() {
+    FileLock lock;
+    const fs::path path = gf_parametersPath();
+    std::error_code error;
+    if (!fs::exists(path, error)) return true;
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_file(path.c_str());
+    std::string reason;
+    if (!result)
+        reason = result.description();
+    else if (!lf_parametersNode(document))
+        reason = "no <parameters> element";
+    else
+        return true;
+    gf_logError(fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", lf_pathText(path), reason));
+    // Without its copy the user's settings would be gone for good, so the file then stays.
+    if (!gf_save1GenerationOf(path)) return false;
+    fs::remove(path, error);
+    if (error) gf_logError(fmt::format("removing {} failed: {}", lf_pathText(path), error.message()));
+    return true;
 }
 
 bool gf_writeParameters(bool writeDefaults) {

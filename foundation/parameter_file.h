@@ -19,6 +19,14 @@ bool gf_writeParameters(bool writeDefaults);
 // element. Called by the single-setting saves, which hold settingsMutex.
 void gf_placeRootLevel();
 
+// Keeps the user's only copy of a damaged "parameters.xml" before anything writes defaults over
+// it. A file that exists but does not load, or loads without a <parameters> element, is logged as
+// "<path> failed to load (<reason>). Saved as 0.xml and removed." (an error line), copied to
+// "parameters0.xml" and removed, so that the next reading creates it anew. Nothing happens to a
+// missing or usable file. False only when a damaged file could not be copied (logged); it then
+// stays.
+bool gf_setAsideDamagedParameterFile();
+
 // A single save that fails is logged ("saving: {} failed") and owed: the next save that
 // succeeds, single or whole, writes every stored value memory holds, and the next reading
 // takes memory's values over the file's. This forgets such a debt, for gf_resetSettings, whose

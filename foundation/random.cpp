@@ -53,3 +53,5 @@ double gf_jitter(double v, double p) {
     const double delta = v * p / 100.0;
     return (lf_engine()() & 1u) != 0 ? v - delta : v + delta;
 }
+
+void gf_seedRandom(std::uint32_t seed) { lf_engine().seed(seed); }

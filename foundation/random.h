@@ -13,3 +13,6 @@ void gf_shuffle(std::span<std::uint16_t> values);
 
 // v plus or minus v * p / 100 (v itself when p <= 0); random whatever RANDOM says.
 double gf_jitter(double v, double p);
+
+// Restarts this thread's engine from a fixed seed, so a test's draws repeat.
+void gf_seedRandom(std::uint32_t seed);

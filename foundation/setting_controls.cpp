@@ -1,8 +1,11 @@
-// The combo boxes of the combo settings and of the callsign list, and showing settings in their controls.
+// The combo boxes of the combo settings and of the callsign list, showing settings in their
+// controls, the parking controls around a calculation, the range and the maximum fit's hours.
 #include "foundation/setting_controls.h"
 
 #include "foundation/log.h"
+#include "foundation/settings_buttons.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/shell_state/run_flags.h"
 #include "foundation/shell_state/window_display.h"
 #include "foundation/text_conversion.h"
 #include "platform/ui/window_layer.h"
@@ -34,6 +37,20 @@ void lf_showText(std::uint16_t controlId, const std::string& text) {
     }
     ui::gf_setText(control, wide);
     gf_repaintControlsBand();
+}
+
+// The controls a static-parking calculation locks; "Now" is left alone while INITIAL_LOAD_ONLY
+// is on, since it stays disabled then anyway.
+void lf_enableParkingControls(bool enabled) {
+    gf_enableControlOf(settings::parking_percentage, enabled);
+    gf_enableControlOf(settings::MAX_FIT_FL, enabled);
+    gf_enableControlOf(settings::MAX_PARK_SEL, enabled);
+    gf_enableControlOf(settings::MAX_LIVE_SEL, enabled);
+    gf_enableControlOf(settings::WEEK, enabled);
+    gf_enableControlOf(settings::PARK_SOFT, enabled);
+    gf_enableControlOf(settings::flushStaticButton, enabled);
+    if (!settings::INITIAL_LOAD_ONLY.value.load()) gf_enableControlOf(settings::nowButton, enabled);
+    gf_enableControlOf(settings::rereadButton, enabled);
 }
 
 }  // namespace
@@ -80,6 +97,59 @@ void gf_refreshIntControl(const IntComboParameter& setting) {
 
 void gf_refreshEditControl(const StringEditParameter& setting) { lf_showText(setting.controlId, setting.value.load()); }
 
-// The parking controls are created with the window's controls; until then there is nothing
-// to disable.
-void gf_disableParkingControls() {}
+void gf_enableControlOf(const ParameterControl& control, bool enabled) {
+    ui::gf_enableControl(control.window, enabled);
+}
+
+void gf_disableParkingControls() {
+    calculatingParking.store(true);
+    lf_enableParkingControls(false);
+    nowButtonEnabled.store(true);
+    gf_repaintControlsBand();
+}
+
+void gf_enableParkingControls() {
+    calculatingParking.store(false);
+    mainWindow.minutesToStaticRefresh.store(20);
+    gf_repaintControlsBand();
+    lf_enableParkingControls(true);
+    nowButtonEnabled.store(true);
+    gf_repaintControlsBand();
+}
+
+void gf_showCheck(const BoolCheckParameter& setting) {
+    if (setting.window != nullptr) ui::gf_setCheck(setting.window, setting.value.load());
+}
+
+void gf_showChoice(const IntComboParameter& setting) {
+    if (setting.window == nullptr) return;
+    if (const auto index = gf_choiceIndex(setting, setting.value.load()))
+        ui::gf_comboSelect(setting.window, static_cast<int>(*index));
+}
+
+void gf_showChoice(const FloatComboParameter& setting) {
+    if (setting.window == nullptr) return;
+    if (const auto index = gf_choiceIndex(setting, setting.value.load()))
+        ui::gf_comboSelect(setting.window, static_cast<int>(*index));
+}
+
+void gf_setRange(std::int32_t range) {
+    settings::RANGE.value = gf_clamp(settings::RANGE, range);
+    gf_showChoice(settings::RANGE);
+}
+
+float gf_maxFit2Hours(std::int32_t index) {
+    if (index >= 44) return 24.0f;
+    if (index >= 38) return 21.0f;
+    if (index >= 32) return 18.0f;
+    if (index >= 26) return 15.0f;
+    if (index >= 22) return 12.0f;
+    if (index >= 10) return static_cast<float>(index / 2 + 1);  // 10 and 11 give 6, ..., 20 and 21 give 11
+    if (index >= 1) return static_cast<float>(index + 1) / 2.0f;
+    return 0.5f;
+}
+
+void gf_selectMaxFit() {
+    settings::MAX_FIT_FL.value = gf_maxFit2Hours(settings::MAX_FIT.value.load());
+    gf_showChoice(settings::MAX_FIT_FL);
+}

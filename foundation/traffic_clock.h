@@ -3,6 +3,7 @@
 
 #include "foundation/time_texts.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,3 +32,9 @@ std::string gf_trafficTimeOfDayText();
 
 // The week slot of the traffic clock.
 WeekSlot gf_halfHourSlotNow();
+
+// The week slot of the current second: the main loop stores it once a second, the traffic engine
+// stamps parked aircraft with it; the traffic reset sets it to 0.
+inline std::atomic<std::uint64_t> currentWeekSlot{0};
+inline void gf_storeCurrentWeekSlot() { currentWeekSlot.store(gf_weekSlotBits(gf_halfHourSlotNow())); }
+inline WeekSlot gf_currentWeekSlot() { return gf_weekSlotFromBits(currentWeekSlot.load()); }

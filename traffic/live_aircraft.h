@@ -7,15 +7,15 @@
 #include "simlink/position_command.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/ground_curve.h"
+#include "traffic/point_stream.h"
 
 #include <cstdint>
-#include <deque>
 #include <utility>
 
 struct LiveAircraft : AiAircraft {
     AircraftPosition position;  // sent to the simulator each tick
     // Oldest first: the front point is flown from, the second one flown to.
-    std::deque<PositionRecord> stream;
+    PointStream stream;
     double lastRecordTime = 0.0;  // seconds, newest traffic record taken
     LatLon clearCheckPosition;    // where static aircraft around it were last cleared
     std::int64_t standTime = 0;   // steady-clock count in 100 ns units
@@ -73,6 +73,11 @@ struct LiveAircraft : AiAircraft {
     bool landingRoll = false;
     bool leavingStand = false;
     bool turnToTarget = false;
+    // Tick since which it waits in its removal or respawn without an object, -1 while it does
+    // not: no report will come for it, so it is dropped after a while.
+    std::int32_t objectlessSinceTick = -1;
+    // Updates that failed; only the first is logged.
+    std::int32_t updateFailures = 0;
 
     LiveAircraft(AircraftPerformance performance, const PositionRecord& first, double firstRecordTime)
         : AiAircraft(std::move(performance)), stream{first}, lastRecordTime(firstRecordTime) {}

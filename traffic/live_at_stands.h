@@ -1,5 +1,24 @@
-// Live aircraft at stands, their static twins and the ghost list.
+// Live aircraft at stands: ghosts (a second version of a flight, its callsign ending in "_"),
+// the claims of a stand by a newborn aircraft, and the number of parked live aircraft.
 #pragma once
 
-// Empties the list of secondary ("ghost") aircraft.
+#include "traffic/live_aircraft.h"
+#include "traffic/stands.h"
+
+#include <cstdint>
+#include <string>
+
+// Empties the list of callsigns whose ghosts were removed.
 void gf_clearGhostList();
+// Removes the ghost of the callsign (the first live aircraft not being removed whose callsign
+// is it followed by "_") and keeps its callsign in the ghost list.
+void gf_removeGhost(const std::string& callsign);
+// Whether a live aircraft not being removed holds the callsign without its last character.
+bool gf_isLiveCallsign(const std::string& callsign);
+
+// Whether a newborn aircraft may take the stand from a live aircraft standing on it.
+bool gf_resolveStandClaim(std::int32_t number, const std::string& callsign);
+// False when a live aircraft on the adjacent stand would collide with one parking on the stand.
+bool gf_adjacentStandConflict(std::int32_t adjacent, const LiveAircraft& ac, const FoundStand& stand);
+// Keeps the parked live aircraft within the park airport's maximum (newcomer 0 or 1).
+void gf_enforceMaxPark(std::int32_t newcomer);

@@ -1,5 +1,15 @@
-// The park airport.
+// The park airport. It is chosen elsewhere and published with its place; here the engine reads
+// what was published. No stand is reserved and no list of park airports is kept yet.
 #include "traffic/park_airports.h"
 
-// No park airport is ever chosen yet.
-bool gf_hasParkAirport() { return false; }
+bool gf_hasParkAirport() { return gf_parkAirportPlace().has_value(); }
+
+std::optional<double> gf_parkAirportElevation() {
+    const auto place = gf_parkAirportPlace();
+    if (!place) return std::nullopt;
+    return place->elevation;
+}
+
+std::string gf_reservedStandName() { return {}; }
+
+void gf_resetParkAirports() { gf_resetParkAirportPlace(); }

@@ -1,5 +1,9 @@
-// Static aircraft at the park airport's stands.
+// Static aircraft at the park airport's stands. No park airport's stands are loaded, so no
+// aircraft stand there, none is planned and nothing was learned.
 #include "traffic/static_aircraft.h"
 
-// No park airport is chosen, so no aircraft stand there and nothing was learned.
 void gf_removeAllParking() {}
+
+void gf_prepareNextStatic() {}
+
+void gf_resetStaticAdjustment() {}

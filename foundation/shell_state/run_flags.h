@@ -25,4 +25,8 @@ inline std::atomic<bool> firstContactPending{true};
 // once the controls have been set up for a run; 0 until then.
 inline std::atomic<std::int32_t> metaSimNumber{0};
 
+// A static-parking calculation runs: set and cleared with the parking controls, read by the
+// window's painting, the worker and the traffic engine.
+inline std::atomic<bool> calculatingParking{false};
+
 inline void gf_resetMetaSimNumber() { metaSimNumber.store(0); }

@@ -35,8 +35,9 @@ void gf_resetWindowDisplay() {
     w.simRunningLamp.store(false);
     w.userAircraftLamp.store(false);
     for (auto* count :
-         {&w.liveryCount, &w.orbxFileCount, &w.thirdPartyFileCount, &w.liveCount, &w.parkedLiveCount, &w.staticCount,
-          &w.standCount, &w.wantedParked, &w.wantedParkedPercentage, &w.learnedUpdates, &w.candidatesPlanned})
+         {&w.liveryCount, &w.orbxFileCount, &w.thirdPartyFileCount, &w.zippedAirportCount, &w.liveCount,
+          &w.parkedLiveCount, &w.staticCount, &w.standCount, &w.wantedParked, &w.wantedParkedPercentage,
+          &w.learnedUpdates, &w.candidatesPlanned})
         count->store(0);
     w.minutesToStaticRefresh.store(20);
     w.parkedLiveAverageFit.store(-1.0f);

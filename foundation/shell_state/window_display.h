@@ -34,6 +34,7 @@ struct StatusTexts {
     std::string parkingFile;        // the park airport's file: its publisher
     std::string parkingFileStatus;  // the park airport's file: the status of its read
     std::string qualityFactor;      // the park airport's file
+    std::string reservedStand;      // the park airports: the stand kept free for the user, or empty
 };
 
 struct MainWindow {
@@ -53,6 +54,7 @@ struct MainWindow {
     std::atomic<std::int32_t> liveryCount{0};          // the liveries scan
     std::atomic<std::int32_t> orbxFileCount{0};        // the start-up worker: files in "my_ORBX"
     std::atomic<std::int32_t> thirdPartyFileCount{0};  // the start-up worker: files in "my_thirdparty"
+    std::atomic<std::int32_t> zippedAirportCount{0};   // the add-on airport scan: airports in "tblo.zip"
 
     // The traffic and the park airport, all the worker's.
     std::atomic<std::int32_t> liveCount{0};  // active, not parked

@@ -16,17 +16,39 @@ namespace platform {
 
 std::optional<ChildProcess> gf_startProcess(const std::string& program, const std::vector<std::string>& arguments,
                                             const std::string& outputPath) {
+    ProcessOptions options;
+    if (!outputPath.empty()) options.outputFiles.emplace_back(STDOUT_FILENO, outputPath);
+    return gf_startProcess(program, arguments, options);
+}
+
+std::optional<ChildProcess> gf_startProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                            const ProcessOptions& options) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+
+    // The parent's variables, those named in the options replaced.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
+        if (!replaced) variables.push_back(text);
+    }
+    for (const auto& [key, value] : options.environment) variables.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!outputPath.empty())
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
+    for (const auto& [descriptor, path] : options.outputFiles)
+        posix_spawn_file_actions_addopen(&actions, descriptor, path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) return std::nullopt;
     return ChildProcess{pid};

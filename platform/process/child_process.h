@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,16 @@ struct ChildProcess {
 // when empty). nullopt when it cannot be started.
 std::optional<ChildProcess> gf_startProcess(const std::string& program, const std::vector<std::string>& arguments,
                                             const std::string& outputPath);
+
+// How a child starts beyond its arguments: in which folder, with which variables set over the
+// parent's environment, and which of its descriptors write to files (e.g. 2 for its errors).
+struct ProcessOptions {
+    std::string workingFolder;  // the parent's when empty
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::pair<int, std::string>> outputFiles;  // descriptor, file (appended)
+};
+std::optional<ChildProcess> gf_startProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                            const ProcessOptions& options);
 
 // The exit code once the child has ended (128 + signal when a signal ended it), or nullopt
 // when it still runs after timeoutMs.

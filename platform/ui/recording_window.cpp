@@ -1,22 +1,12 @@
 // The recording window and its window thread.
 #include "platform/ui/recording_window.h"
 
+#include "platform/ui/combo_prefix.h"
+#include "platform/ui/messages.h"
+
 #include <future>
 
 namespace ui {
-namespace {
-
-wchar_t lf_foldCase(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool lf_startsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lf_foldCase(text[i]) != lf_foldCase(prefix[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 RecordingWindow::RecordingWindow() : thread_([this] { windowLoop(); }) {}
 
@@ -101,6 +91,12 @@ void RecordingWindow::setCallObserver(std::function<void(const ControlCall&)> ob
     runOnWindowThread([&] { observer_ = std::move(observer); });
 }
 
+std::vector<ControlState> RecordingWindow::controls() {
+    std::vector<ControlState> copy;
+    runOnWindowThread([&] { copy.assign(controls_.begin(), controls_.end()); });
+    return copy;
+}
+
 std::vector<ControlCall> RecordingWindow::calls() {
     std::vector<ControlCall> copy;
     runOnWindowThread([&] { copy = calls_; });
@@ -177,6 +173,11 @@ void RecordingWindow::enable(WindowHandle control, bool enabled) {
     });
 }
 
+bool RecordingWindow::isEnabled(WindowHandle control) {
+    return controlCall<bool>(control, {CallKind::isEnabled, 0, {}, 0}, false,
+                             [](ControlState& c) { return c.enabled; });
+}
+
 void RecordingWindow::comboReset(WindowHandle combo) {
     controlCall<bool>(combo, {CallKind::comboReset, 0, {}, 0}, false, [](ControlState& c) {
         c.entries.clear();
@@ -203,7 +204,7 @@ void RecordingWindow::comboSelect(WindowHandle combo, int index) {
 int RecordingWindow::comboSelectPrefix(WindowHandle combo, std::wstring_view prefix) {
     return controlCall<int>(combo, {CallKind::comboSelectPrefix, 0, std::wstring(prefix), 0}, -1, [&](ControlState& c) {
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
-            if (lf_startsWithIgnoringCase(c.entries[i], prefix)) {
+            if (gf_startsWithIgnoringCase(c.entries[i], prefix)) {
                 c.selection = static_cast<int>(i);
                 return c.selection;
             }
@@ -234,9 +235,122 @@ void RecordingWindow::invalidate(WindowHandle window, std::optional<Rect> band, 
 
 bool RecordingWindow::post(WindowHandle window, PostedMessage message) {
     if (window != mainWindow()) return false;
-    std::lock_guard lock(asyncMutex_);
-    posted_.push_back(message);
+    {
+        std::lock_guard lock(asyncMutex_);
+        posted_.push_back(message);
+        pending_.push_back(message);
+    }
+    postedReady_.notify_all();
     return true;
+}
+
+std::size_t RecordingWindow::pendingPosts() const {
+    std::lock_guard lock(asyncMutex_);
+    return pending_.size();
+}
+
+std::optional<std::string> RecordingWindow::registerWindowClass(std::wstring_view) { return registrationFailure_; }
+
+WindowHandle RecordingWindow::createMainWindow(const WindowSpec& spec) {
+    if (mainWindowFails_) return nullptr;
+    createdWindow_ = spec;
+    if (!placement_) placement_ = WindowPlacement{{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height}, false};
+    if (spec.proc != nullptr) spec.proc(mainWindow(), WM_CREATE, 0, 0);
+    return mainWindow();
+}
+
+WindowHandle RecordingWindow::createControl(WindowHandle parent, const ControlSpec& spec) {
+    if (parent != mainWindow()) return nullptr;
+    WindowHandle handle = nullptr;
+    runOnWindowThread([&] {
+        ControlState& c = controls_.emplace_back();
+        c.id = spec.id;
+        c.kind = spec.kind;
+        c.created = spec;
+        c.enabled = spec.enabled;
+        if (spec.kind == ControlKind::pushButton) c.text = spec.label;
+        handle = reinterpret_cast<WindowHandle>(&c);
+    });
+    return handle;
+}
+
+WindowProc RecordingWindow::subclassControl(WindowHandle control, WindowProc proc) {
+    WindowProc previous = nullptr;
+    runOnWindowThread([&] {
+        if (ControlState* c = find(control)) {
+            previous = c->proc != nullptr ? c->proc : &gf_defaultWindowProc;
+            c->proc = proc;
+        }
+    });
+    return previous;
+}
+
+void RecordingWindow::showWindow(WindowHandle window) {
+    if (window == mainWindow()) shown_ = true;
+}
+
+void RecordingWindow::updateWindow(WindowHandle) {}
+
+void RecordingWindow::setTopmost(WindowHandle window, bool topmost) {
+    if (window == mainWindow()) topmost_ = topmost;
+}
+
+std::optional<WindowPlacement> RecordingWindow::placement(WindowHandle window) {
+    if (window != mainWindow() || !createdWindow_) return std::nullopt;
+    return placement_;
+}
+
+Rect RecordingWindow::clientRect(WindowHandle window) {
+    if (window != mainWindow() || !createdWindow_) return Rect{};
+    return Rect{0, 0, createdWindow_->width, createdWindow_->height};
+}
+
+Rect RecordingWindow::workAreaNear(const Rect&) { return workArea_; }
+
+void RecordingWindow::moveWindow(WindowHandle window, int x, int y) {
+    if (window != mainWindow() || !placement_) return;
+    Rect& r = placement_->normal;
+    r = Rect{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+    moves_.push_back(Point{x, y});
+}
+
+PaintCanvas* RecordingWindow::beginPaint(WindowHandle window) {
+    if (window != mainWindow() || painting_) return nullptr;
+    painting_ = true;
+    canvas_.clear();
+    return &canvas_;
+}
+
+void RecordingWindow::endPaint(WindowHandle window) {
+    if (window == mainWindow()) painting_ = false;
+}
+
+int RecordingWindow::runMessageLoop() {
+    for (;;) {
+        PostedMessage message;
+        {
+            std::unique_lock lock(asyncMutex_);
+            postedReady_.wait(lock, [this] { return quitCode_.has_value() || !pending_.empty(); });
+            // As with WM_QUIT, the quit comes once the messages posted before it are handled.
+            if (pending_.empty()) {
+                const int code = *quitCode_;
+                quitCode_.reset();
+                return code;
+            }
+            message = pending_.front();
+            pending_.pop_front();
+        }
+        if (createdWindow_ && createdWindow_->proc != nullptr)
+            createdWindow_->proc(mainWindow(), message.id, message.wParam, message.lParam);
+    }
+}
+
+void RecordingWindow::quitMessageLoop(int exitCode) {
+    {
+        std::lock_guard lock(asyncMutex_);
+        quitCode_ = exitCode;
+    }
+    postedReady_.notify_all();
 }
 
 }  // namespace ui

@@ -1,7 +1,10 @@
 // A window for tests: it keeps its controls' states, records every call, and runs control
-// calls on its own window thread while the caller waits, as a real window does.
+// calls on its own window thread while the caller waits, as a real window does. The main
+// window's own calls (creation, placement, painting, the message loop) run on the caller's
+// thread, which plays the program's window thread.
 #pragma once
 
+#include "platform/ui/recording_canvas.h"
 #include "platform/ui/window_layer.h"
 
 #include <condition_variable>
@@ -15,11 +18,11 @@
 
 namespace ui {
 
-enum class ControlKind { checkBox, comboBox, editField, pushButton };
-
 struct ControlState {
     ControlId id = 0;
     ControlKind kind = ControlKind::checkBox;
+    ControlSpec created;        // as gf_createControl made it (empty for addControl)
+    WindowProc proc = nullptr;  // the subclass procedure of an edit field
     bool checked = false;
     bool enabled = true;
     std::wstring text;
@@ -39,6 +42,7 @@ enum class CallKind {
     comboSelectPrefix,
     comboSelection,
     comboEntry,
+    isEnabled,
 };
 
 // One control call as the window thread received it; `value` is the check mark, enabled
@@ -68,6 +72,22 @@ public:
     void install();
 
     WindowHandle addControl(ControlId id, ControlKind kind);
+    // All controls in creation order.
+    std::vector<ControlState> controls();
+
+    // What the main window's calls answer and what they were given.
+    void failRegistration(std::string reason) { registrationFailure_ = std::move(reason); }
+    void failMainWindow() { mainWindowFails_ = true; }
+    void setWorkArea(const Rect& area) { workArea_ = area; }
+    void setPlacement(const WindowPlacement& placement) { placement_ = placement; }
+    std::optional<WindowSpec> createdWindow() const { return createdWindow_; }
+    bool shown() const { return shown_; }
+    std::optional<bool> topmost() const { return topmost_; }
+    std::vector<Point> moves() const { return moves_; }
+    // The canvas WM_PAINT draws on; cleared by each beginPaint.
+    RecordingCanvas& canvas() { return canvas_; }
+    // Posted messages not yet taken by runMessageLoop.
+    std::size_t pendingPosts() const;
 
     // Called on the window thread for each control call before it takes effect, e.g. to check
     // that a lock the window thread would need is free at that moment.
@@ -86,6 +106,7 @@ public:
     bool setText(WindowHandle control, std::wstring_view text) override;
     std::optional<std::wstring> text(WindowHandle control) override;
     void enable(WindowHandle control, bool enabled) override;
+    bool isEnabled(WindowHandle control) override;
     void comboReset(WindowHandle combo) override;
     int comboAdd(WindowHandle combo, std::wstring_view entry) override;
     void comboSelect(WindowHandle combo, int index) override;
@@ -94,6 +115,23 @@ public:
     std::optional<std::wstring> comboEntry(WindowHandle combo, int index) override;
     void invalidate(WindowHandle window, std::optional<Rect> band, bool erase) override;
     bool post(WindowHandle window, PostedMessage message) override;
+
+    std::optional<std::string> registerWindowClass(std::wstring_view className) override;
+    WindowHandle createMainWindow(const WindowSpec& spec) override;
+    WindowHandle createControl(WindowHandle parent, const ControlSpec& spec) override;
+    WindowProc subclassControl(WindowHandle control, WindowProc proc) override;
+    void showWindow(WindowHandle window) override;
+    void updateWindow(WindowHandle window) override;
+    void setTopmost(WindowHandle window, bool topmost) override;
+    std::optional<WindowPlacement> placement(WindowHandle window) override;
+    Rect clientRect(WindowHandle window) override;
+    Rect workAreaNear(const Rect& rect) override;
+    void moveWindow(WindowHandle window, int x, int y) override;
+    PaintCanvas* beginPaint(WindowHandle window) override;
+    void endPaint(WindowHandle window) override;
+    // Hands the posted messages to the window procedure, in order, until quitMessageLoop.
+    int runMessageLoop() override;
+    void quitMessageLoop(int exitCode) override;
 
 private:
     // Runs the task on the window thread and returns when it is done (directly when called
@@ -119,8 +157,23 @@ private:
     bool stopping_ = false;
 
     mutable std::mutex asyncMutex_;
+    std::condition_variable postedReady_;
     std::vector<PostedMessage> posted_;
+    std::deque<PostedMessage> pending_;
     std::vector<Invalidation> invalidations_;
+    std::optional<int> quitCode_;
+
+    // The main window's, on the caller's thread.
+    std::optional<std::string> registrationFailure_;
+    bool mainWindowFails_ = false;
+    std::optional<WindowSpec> createdWindow_;
+    std::optional<WindowPlacement> placement_;
+    Rect workArea_{0, 0, 1920, 1080};
+    bool shown_ = false;
+    std::optional<bool> topmost_;
+    std::vector<Point> moves_;
+    RecordingCanvas canvas_;
+    bool painting_ = false;
 
     std::thread thread_;
 };

@@ -54,6 +54,11 @@ void gf_enableControl(WindowHandle control, bool enabled) {
     if (WindowLayer* layer = lf_layerFor(control)) layer->enable(control, enabled);
 }
 
+bool gf_isControlEnabled(WindowHandle control) {
+    WindowLayer* layer = lf_layerFor(control);
+    return layer != nullptr && layer->isEnabled(control);
+}
+
 void gf_comboReset(WindowHandle combo) {
     if (WindowLayer* layer = lf_layerFor(combo)) layer->comboReset(combo);
 }
@@ -91,5 +96,78 @@ bool gf_postMessage(WindowHandle window, MessageId id, std::uintptr_t wParam, st
     WindowLayer* layer = lf_layerFor(window);
     return layer != nullptr && layer->post(window, PostedMessage{id, wParam, lParam});
 }
+
+std::optional<std::string> gf_registerWindowClass(std::wstring_view className) {
+    WindowLayer* layer = g_layer.load();
+    if (layer == nullptr) return std::string("no window layer");
+    return layer->registerWindowClass(className);
+}
+
+WindowHandle gf_createMainWindow(const WindowSpec& spec) {
+    WindowLayer* layer = g_layer.load();
+    return layer != nullptr ? layer->createMainWindow(spec) : nullptr;
+}
+
+WindowHandle gf_createControl(WindowHandle parent, const ControlSpec& spec) {
+    WindowLayer* layer = lf_layerFor(parent);
+    return layer != nullptr ? layer->createControl(parent, spec) : nullptr;
+}
+
+WindowProc gf_subclassControl(WindowHandle control, WindowProc proc) {
+    WindowLayer* layer = lf_layerFor(control);
+    return layer != nullptr ? layer->subclassControl(control, proc) : nullptr;
+}
+
+void gf_showWindow(WindowHandle window) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->showWindow(window);
+}
+
+void gf_updateWindow(WindowHandle window) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->updateWindow(window);
+}
+
+void gf_setTopmost(WindowHandle window, bool topmost) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->setTopmost(window, topmost);
+}
+
+std::optional<WindowPlacement> gf_windowPlacement(WindowHandle window) {
+    WindowLayer* layer = lf_layerFor(window);
+    if (layer == nullptr) return std::nullopt;
+    return layer->placement(window);
+}
+
+Rect gf_clientRect(WindowHandle window) {
+    WindowLayer* layer = lf_layerFor(window);
+    return layer != nullptr ? layer->clientRect(window) : Rect{};
+}
+
+Rect gf_workAreaNear(const Rect& rect) {
+    WindowLayer* layer = g_layer.load();
+    return layer != nullptr ? layer->workAreaNear(rect) : rect;
+}
+
+void gf_moveWindow(WindowHandle window, int x, int y) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->moveWindow(window, x, y);
+}
+
+PaintCanvas* gf_beginPaint(WindowHandle window) {
+    WindowLayer* layer = lf_layerFor(window);
+    return layer != nullptr ? layer->beginPaint(window) : nullptr;
+}
+
+void gf_endPaint(WindowHandle window) {
+    if (WindowLayer* layer = lf_layerFor(window)) layer->endPaint(window);
+}
+
+int gf_runMessageLoop() {
+    WindowLayer* layer = g_layer.load();
+    return layer != nullptr ? layer->runMessageLoop() : -1;
+}
+
+void gf_quitMessageLoop(int exitCode) {
+    if (WindowLayer* layer = g_layer.load()) layer->quitMessageLoop(exitCode);
+}
+
+std::intptr_t gf_defaultWindowProc(WindowHandle, MessageId, std::uintptr_t, std::intptr_t) { return 0; }
 
 }  // namespace ui

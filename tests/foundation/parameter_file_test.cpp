@@ -10,6 +10,7 @@
 #include "foundation/xml_helpers.h"
 #include "platform/process/file_size_cap.h"
 #include "platform/ui/recording_window.h"
+#include "support/case_name.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
@@ -487,6 +488,46 @@ TEST_F(ParameterControlsTest, CallsignComboListsTheCallsignsAndSelectsTheFirstWi
     gf_fillCallsignCombo();
     EXPECT_EQ(window_.state(CALLSIGN_2_OBJECTID.controlId)->entries, std::vector<std::wstring>{L"EZY1"});
     EXPECT_EQ(callsUnderLock_.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct DamagedCase {
+    const char* name;
+    const char* body;
+    bool setAside;
+};
+
+class DamagedParameterFile : public ParameterFileTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedParameterFile, IsKeptAsParameters0AndRemovedOnlyWhenUnusable) {
+    std::ofstream(file(), std::ios::binary) << GetParam().body;
+    EXPECT_TRUE(gf_setAsideDamagedParameterFile());
+    const fs::path copy = file().parent_path() / "parameters0.xml";
+    EXPECT_EQ(fs::exists(file()), !GetParam().setAside);
+    EXPECT_EQ(fs::exists(copy), GetParam().setAside);
+    const std::string log = scratch_.logBody();
+    if (GetParam().setAside) {
+        EXPECT_EQ(ScratchFolder::read(copy), GetParam().body);
+        EXPECT_NE(log.find("==> " + file().string() + " failed to load ("), std::string::npos) << log;
+        EXPECT_NE(log.find("). Saved as 0.xml and removed.\n"), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(log, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ParameterFileTest, DamagedParameterFile,
+                         ::testing::Values(DamagedCase{"cut off",
+                                                       "<root><parameters><parameter name=\"RANGE\" value=\"7\"", true},
+                                           DamagedCase{"without parameters", "<root><other/></root>", true},
+                                           DamagedCase{"usable", "<root><parameters/></root>", false}),
+                         testing_support::CaseNameOf{});
+
+TEST_F(ParameterFileTest, NoFileIsNothingToSetAside) {
+    EXPECT_TRUE(gf_setAsideDamagedParameterFile());
+    EXPECT_FALSE(fs::exists(file().parent_path() / "parameters0.xml"));
 }
 
 }  // namespace

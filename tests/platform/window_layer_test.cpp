@@ -120,4 +120,26 @@ TEST(RecordingWindow, CallsFromTheWindowThreadRunDirectly) {
     EXPECT_EQ(window.state(30)->text, L"from the handler");
 }
 
+TEST(RecordingWindow, TheMessageLoopHandsPostedMessagesOnInOrderThenQuits) {
+    ui::RecordingWindow window;
+    window.install();
+    static std::vector<ui::MessageId> seen;
+    seen.clear();
+    ui::WindowSpec spec;
+    spec.width = 880;
+    spec.height = 516;
+    spec.proc = [](ui::WindowHandle, ui::MessageId message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        seen.push_back(message);
+        if (message == ui::appMessageBase + 2) ui::gf_quitMessageLoop(7);
+        return 0;
+    };
+    ASSERT_NE(ui::gf_createMainWindow(spec), nullptr);
+    ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 1);
+    ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 2);
+    ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 3);  // posted before the quit: still handled
+    EXPECT_EQ(ui::gf_runMessageLoop(), 7);
+    EXPECT_EQ(seen, (std::vector<ui::MessageId>{0x0001, ui::appMessageBase + 1, ui::appMessageBase + 2,
+                                                ui::appMessageBase + 3}));
+}
+
 }  // namespace

@@ -77,6 +77,17 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
+// Connects through `inner` and records every call in the journal.
+inline simconnect::Connector recordingConnector(simconnect::Connector inner, std::shared_ptr<Journal> journal) {
+    return [inner = std::move(inner), journal = std::move(journal)](
+               std::string_view name,
+               const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
+        auto transport = inner(name, cancelled);
+        if (!transport) return nullptr;
+        return std::make_unique<RecordingTransport>(std::move(transport), journal);
+    };
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
@@ -115,15 +126,7 @@ protected:
     // The stand-in that Open reaches from now on.
     void makeSim(simhost::Scenario scenario = {}) {
         sim.emplace(std::move(scenario), &trace);
-        simconnect::Connector inner = sim->connector();
-        std::shared_ptr<Journal> shared = journal;
-        simconnect::gf_setConnector(
-            [inner, shared](std::string_view name,
-                            const simconnect::OpenCancelled& cancelled) -> std::unique_ptr<simconnect::Transport> {
-                auto transport = inner(name, cancelled);
-                if (!transport) return nullptr;
-                return std::make_unique<RecordingTransport>(std::move(transport), shared);
-            });
+        simconnect::gf_setConnector(recordingConnector(sim->connector(), journal));
     }
 
     // Runs the connection thread here until the script is done (then its stop is requested),

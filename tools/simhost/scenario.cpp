@@ -118,6 +118,7 @@ Scenario gf_parseScenario(std::string_view jsonText) {
     scenario.refusedTitles = lf_get(root, "refusedTitles", scenario.refusedTitles);
     scenario.tailNumberLimit = lf_get(root, "tailNumberLimit", scenario.tailNumberLimit);
     scenario.objectLimit = lf_get(root, "objectLimit", scenario.objectLimit);
+    scenario.firstAiObjectId = std::max<std::uint32_t>(2, lf_get(root, "firstAiObjectId", scenario.firstAiObjectId));
     scenario.staticCgFt = lf_get(root, "staticCgFt", scenario.staticCgFt);
     scenario.staticPitchRad = lf_get(root, "staticPitchRad", scenario.staticPitchRad);
     if (root.contains("parked") && root.contains("path")) lf_fail("give either \"parked\" or \"path\"");

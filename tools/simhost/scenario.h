@@ -53,7 +53,8 @@ struct Scenario {
     std::vector<std::string> refusedTitles;  // creation fails with exception 22
     // ATC ID keeps this many characters (the simulator's limit by default); 0: all.
     std::size_t tailNumberLimit = simconnect::tailNumberLimit;
-    std::size_t objectLimit = 1000;  // AI objects at once; 0: no limit
+    std::size_t objectLimit = 1000;     // AI objects at once; 0: no limit
+    std::uint32_t firstAiObjectId = 2;  // the id of the first AI object; the user aircraft is 1
     double staticCgFt = 7.5;
     double staticPitchRad = 0.01;
     std::vector<ScriptEvent> events;  // sorted by time
@@ -61,7 +62,7 @@ struct Scenario {
 
 // Keys (all optional): title, atcModel, atcId, groundAltitudeFt, lightStates, zuluStart
 // ("YYYY-MM-DDTHH:MM:SSZ"), startsAt, running, version, refusedTitles, tailNumberLimit,
-// objectLimit, staticCgFt, staticPitchRad, parked {lat, lon, headingDeg, altitudeFt},
+// objectLimit, firstAiObjectId, staticCgFt, staticPitchRad, parked {lat, lon, headingDeg, altitudeFt},
 // path [{t, lat, lon, altitudeFt, headingDeg, onGround}], events [{at, kind: pause | unpause |
 // flightLoaded (form: filename | event, file) | jump (lat, lon, headingDeg, altitudeFt,
 // positionChanged) | quit}]. Throws std::runtime_error naming the bad key.

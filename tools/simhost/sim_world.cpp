@@ -172,6 +172,7 @@ void gf_initWorld(SimWorld& world, Scenario scenario, std::ostream* trace) {
     if (world.scenario.path.empty()) world.scenario.path = Scenario{}.path;
     world.trace.out = trace;
     world.running = world.scenario.running;
+    world.nextObjectId = world.scenario.firstAiObjectId;
     SimObject user;
     user.id = simhostUserObjectId;
     user.isUser = true;

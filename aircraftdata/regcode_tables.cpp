@@ -1,0 +1,162 @@
+// The registration tables and their reports.
+#include "aircraftdata/regcode_tables.h"
+
+#include "aircraftdata/aircraft_identity.h"
+#include "aircraftdata/data_file_decrypt.h"
+#include "aircraftdata/livery_index.h"
+#include "aircraftdata/scan_reports.h"
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "foundation/shell_state/message_line.h"
+#include "foundation/text_helpers.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RegcodeTables tables;
+
+std::string lf_clash(std::string_view what, std::string_view mine, std::string_view theirs) {
+    return fmt::format("{} '{}' => already in use by '{}'", what, mine, theirs);
+}
+
+std::string lf_counted(std::int64_t count, std::string_view what) {
+    return fmt::format("{} regcode{} {}", count, gf_plural(count), what);
+}
+
+void lf_applyAigRegcodes(const fs::path& plain) {
+    const std::string path = gf_logPathText(plain);
+    tables.OfflineRegcodeLines.push_back(fmt::format("Processing file {}", path));
+    std::vector<RegcodeRecord> records;
+    records.reserve(7000);
+    if (!gf_readAigRegcodes(plain, records))
+        tables.OfflineRegcodeLines.push_back(
+            fmt::format("There were errors processing the AIG-regcode file '{}', see Log.txt", path));
+    gf_applyRegcodeRecords(records);
+}
+
+void lf_applyRegcodeFiles() {
+    const fs::path& folder = gf_fixedPaths().myRegcodes;
+    if (gf_countFiles(folder) == 0) return;
+    const std::string path = gf_logPathText(folder);
+    tables.OfflineRegcodeLines.push_back(fmt::format("Processing files in {}", path));
+    std::vector<RegcodeRecord> records;
+    records.reserve(1000);
+    if (!gf_readRegcodeFiles(folder, records))
+        gf_showNotice(fmt::format("There were errors processing the regcode files in folder '{}', see Log.txt", path),
+                      true);
+    gf_applyRegcodeRecords(records);
+}
+
+}  // namespace
+
+const RegcodeTables& gf_regcodeTables() { return tables; }
+
+void gf_inlineRegcodes() {
+    const std::list<LiveryData>& liveries = gf_liveryTables().liveries;
+    tables.RegcodeTitles.max_load_factor(0.7f);
+    tables.RegcodeTitles.reserve(36000);
+    tables.TitleRegcodes.reserve(liveries.size());
+    std::vector<std::string> clashes;
+    for (const LiveryData& livery : liveries) {
+        if (livery.registration.empty()) continue;
+        // A filed livery's title is the index's copy; only the others need a look-up.
+        const std::string_view title = gf_isFiled(livery) ? livery.title : gf_findIndexedTitle(livery.title);
+        if (title.empty()) {
+            clashes.push_back(fmt::format("==> [{}] {} '{}' not available, system error, should not happen?",
+                                          identityText(livery.ids), livery.registration, livery.title));
+            continue;
+        }
+        const auto [byRegistration, newRegistration] = tables.RegcodeTitles.try_emplace(livery.registration, title);
+        if (!newRegistration && byRegistration->second != title)
+            clashes.push_back(lf_clash(livery.registration, title, byRegistration->second));
+        const auto [byTitle, newTitle] = tables.TitleRegcodes.try_emplace(title, livery.registration);
+        if (!newTitle && byTitle->second != livery.registration)
+            clashes.push_back(lf_clash(title, livery.registration, byTitle->second));
+    }
+    // A report of clashes that are gone would mislead.
+    const fs::path& path = gf_liveryReportPaths().inlineRegcodes;
+    if (clashes.empty()) {
+        gf_removeIfExists(path);
+        return;
+    }
+    fs::create_directories(path.parent_path());
+    if (!gf_writeListLines(clashes, path)) {
+        gf_logError(fmt::format("Failed to write file {}", gf_logPathText(path)));
+        return;
+    }
+    gf_logLine(fmt::format("{:5} in-line regcode clashes, see '{}'", clashes.size(), gf_logPathText(path)));
+}
+
+void gf_processOfflineRegcodes() {
+    tables.OfflineRegcodeLines.clear();
+    try {
+        // Removed first: a report from an earlier start would otherwise stay when the AIG file
+        // cannot be read now.
+        const fs::path& report = gf_liveryReportPaths().offlineRegcodes;
+        fs::remove(report);
+        const DataFilePaths& data = gf_dataFilePaths();
+        if (!gf_streamDecrypt(data.aigRegcodesEnc, data.aigRegcodesXml)) return;
+        {
+            const PlainFileRemoval removal(data.aigRegcodesXml);
+            lf_applyAigRegcodes(data.aigRegcodesXml);
+        }
+        lf_applyRegcodeFiles();
+        if (tables.OfflineRegcodeLines.empty()) return;
+        if (gf_writeListLines(tables.OfflineRegcodeLines, report))
+            gf_logLine(
+                fmt::format("Offline regcode files processed, results can be found in '{}'", gf_logPathText(report)));
+        else
+            gf_logError(fmt::format("Failed to write file {}", gf_logPathText(report)));
+        if (!tables.SpecialLiveries.empty())
+            gf_logLine(fmt::format("{:5} special liveries", tables.SpecialLiveries.size()));
+        if (!tables.UniqueRegcodes.empty())
+            gf_logLine(fmt::format("{:5} unique liveries", tables.UniqueRegcodes.size()));
+    } catch (const std::exception& error) {
+        gf_logError(fmt::format("exception: {}", error.what()));
+    }
+}
+
+void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
+    std::int64_t added = 0;
+    std::int64_t replaced = 0;
+    std::int64_t special = 0;
+    for (const RegcodeRecord& record : records) {
+        const std::string_view title = gf_findIndexedTitle(record.title);
+        if (title.empty()) continue;  // not installed
+        for (const std::string& registration : record.regcodes) {
+            const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
+            if (isNew) {
+                ++added;
+            } else if (entry->second != title) {
+                tables.OfflineRegcodeLines.push_back(fmt::format("   regcode {} for '{}', instead of the same for '{}'",
+                                                                 registration, title, entry->second));
+                entry->second = title;
+                ++replaced;
+            }
+            if (record.special) {
+                tables.SpecialRegcodes.insert(registration);
+                if (record.regcodes.size() == 1) tables.UniqueRegcodes.insert(registration);
+            }
+        }
+        if (record.special) {
+            tables.SpecialLiveries.push_back(title);
+            tables.specialTitles.insert(title);
+            ++special;
+        }
+    }
+    std::string summary = fmt::format("{} new regcode{} added", added, gf_plural(added));
+    if (replaced != 0) summary += ", " + lf_counted(replaced, "replaced");
+    if (special != 0) summary += ", " + lf_counted(special, "defined as special");
+    tables.OfflineRegcodeLines.push_back(std::move(summary));
+}
+
+bool gf_isSpecialLivery(std::string_view title) { return tables.specialTitles.contains(title); }
+
+void gf_clearRegcodeTables() { tables = RegcodeTables{}; }
