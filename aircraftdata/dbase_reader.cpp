@@ -18,14 +18,17 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -442,17 +445,6 @@ struct RawRecords {
 constexpr int digitBits = 14;
 constexpr std::size_t buckets = std::size_t{1} << digitBits;
 
-// The heads become their differing bits alone, and the digits of all passes are counted in
-// one go; the number of passes is a constant here, so that the loop over them unrolls.
-template <int passes>
-void lf_countDigits(std::vector<ShortRecord>& records, int lowest, std::uint64_t range, std::uint32_t* counts) {
-    for (ShortRecord& record : records) {
-        record.head = (record.head >> lowest) & range;
-        for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
-    }
-}
-
 // Least significant digit first over the bits in which the heads differ at all (the unused
 // tail of short registrations and bits that every text shares cost nothing), in stable
 // counting passes of 14 bits. Equal heads keep the order of the file.
@@ -468,22 +460,13 @@ void lf_radixSortHeads(std::vector<ShortRecord>& records) {
     const std::uint64_t shared = first & ~(range << lowest);
     const int passes = (bits + digitBits - 1) / digitBits;
     std::vector<std::uint32_t> counts(buckets * passes);
-    switch (passes) {
-        case 1:
-            lf_countDigits<1>(records, lowest, range, counts.data());
-            break;
-        case 2:
-            lf_countDigits<2>(records, lowest, range, counts.data());
-            break;
-        case 3:
-            lf_countDigits<3>(records, lowest, range, counts.data());
-            break;
-        case 4:
-            lf_countDigits<4>(records, lowest, range, counts.data());
-            break;
-        default:
-            lf_countDigits<5>(records, lowest, range, counts.data());
-            break;
+    // The heads become their differing bits alone, and the digits of all passes are counted
+    // in one go; the loop over the passes has a constant bound, so that it unrolls.
+    constexpr int maxPasses = (64 + digitBits - 1) / digitBits;
+    for (ShortRecord& record : records) {
+        record.head = (record.head >> lowest) & range;
+        for (int pass = 0; pass < maxPasses; ++pass)
+            if (pass < passes) ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
     }
     std::vector<ShortRecord> buffer = records;
     for (int pass = 0; pass < passes; ++pass) {
