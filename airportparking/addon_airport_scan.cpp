@@ -7,3 +7,6 @@ void gf_clearZippedAirportsCount() {
     mainWindow.zippedAirportCount.store(0);
     gf_repaintControlsBand();
 }
+
+// The BGL files are not read yet, so a scan finds no add-on airport.
+void gf_scanAddonAirports() {}

@@ -47,3 +47,23 @@ bool gf_adjacentStandConflict(std::int32_t /*adjacent*/, const LiveAircraft& /*a
 }
 
 void gf_enforceMaxPark(std::int32_t /*newcomer*/) {}
+
+ParkedCount gf_countLiveParked() {
+    ParkedCount parked;
+    for (const LiveAircraft& ac : liveAircraftList)
+        if (ac.simState == SimState::active && ac.flightState == FlightState::parked) ++parked.count;
+    return parked;
+}
+
+void gf_clearStand(const std::string& /*name*/) {}
+
+// Static aircraft come only with the static parking, so there is none to find, compare or hit.
+void gf_removeStaticTwin(const LiveAircraft& /*ac*/) {}
+
+void gf_removeAllStaticAc() {
+    for (AiAircraft& ac : staticAircraftList) gf_removeStaticFromSim(ac);
+}
+
+void gf_removeDuplicateStatic() {}
+
+void gf_checkLiveGroundCollisions() {}

@@ -22,3 +22,16 @@ bool gf_resolveStandClaim(std::int32_t number, const std::string& callsign);
 bool gf_adjacentStandConflict(std::int32_t adjacent, const LiveAircraft& ac, const FoundStand& stand);
 // Keeps the parked live aircraft within the park airport's maximum (newcomer 0 or 1).
 void gf_enforceMaxPark(std::int32_t newcomer);
+
+// The live aircraft parked at stands in the simulator, with the average fit of their stands.
+ParkedCount gf_countLiveParked();
+// Frees the stand kept for the user aircraft.
+void gf_clearStand(const std::string& name);
+// Removes the static aircraft that stands where the live aircraft parks or is about to.
+void gf_removeStaticTwin(const LiveAircraft& ac);
+// Removes every static aircraft (the window's "Flush static").
+void gf_removeAllStaticAc();
+// Removes a static aircraft that stands where another one does.
+void gf_removeDuplicateStatic();
+// Live aircraft on the ground that run into static ones.
+void gf_checkLiveGroundCollisions();

@@ -15,3 +15,9 @@ std::string gf_standName(std::int32_t number) { return number == 0 ? "sid==0?" :
 void gf_addRealStandOption(std::int32_t /*number*/, const LiveAircraft& /*ac*/, std::int32_t /*mode*/) {}
 
 void gf_resetStands() {}
+
+// No static aircraft is placed without the static parking.
+ParkedCount gf_countParkedStatics() { return {}; }
+
+// No learned stand use is matched to live aircraft yet.
+void gf_adoptParkDataNames(LiveAircraft& /*ac*/, WeekSlot /*weekSlot*/) {}

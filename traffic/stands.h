@@ -31,5 +31,17 @@ void gf_setStandLiveOccupied(std::int32_t number, bool occupied);
 std::string gf_standName(std::int32_t number);
 // Learns one use of the stand: mode 0 arrived, 1 created parked, 2 and 3 left it.
 void gf_addRealStandOption(std::int32_t number, const LiveAircraft& ac, std::int32_t mode);
+// How many aircraft stand parked, and the average fit of their stands; -1.0 without any.
+struct ParkedCount {
+    std::int32_t count = 0;
+    float averageFit = -1.0f;
+    friend bool operator==(const ParkedCount&, const ParkedCount&) = default;
+};
+
+// The static aircraft parked at the park airport's stands.
+ParkedCount gf_countParkedStatics();
+// The live aircraft takes over the callsigns the learned stand use at the week slot gives it.
+void gf_adoptParkDataNames(LiveAircraft& ac, WeekSlot weekSlot);
+
 // The stand table, the park file's header values and the learned-update count emptied.
 void gf_resetStands();

@@ -6,3 +6,5 @@ bool gf_hasParkCandidates() { return false; }
 void gf_dropCandidatesForStand(std::int32_t /*standNumber*/) {}
 
 void gf_resetStaticParkingPlan() {}
+
+std::int32_t gf_plannedCandidateCount() { return 0; }
