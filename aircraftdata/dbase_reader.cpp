@@ -419,9 +419,14 @@ std::vector<ThirdPartyEntry> lf_readThirdParties(pugi::xml_node section) {
 }
 
 // As the XML library reads a boolean: true when the text starts with 1, t, T, y or Y.
+// One look-up in a table of the first bytes: every record asks.
 bool lf_xmlTrue(const char* text) {
-    const char first = text[0];
-    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+    static constexpr std::array<bool, 256> trueFirst = [] {
+        std::array<bool, 256> table{};
+        for (const char first : {'1', 't', 'T', 'y', 'Y'}) table[static_cast<unsigned char>(first)] = true;
+        return table;
+    }();
+    return trueFirst[static_cast<unsigned char>(text[0])];
 }
 
 // A registration of up to eight bytes, whole in its packed head, with its identity: what the
@@ -509,11 +514,11 @@ std::vector<DbaseRecord> lf_sortDbaseRecords(RawRecords& raw) {
     while (shortOne != shortOnes.end() || longOne != longOnes.end()) {
         if (longOne == longOnes.end() ||
             (shortOne != shortOnes.end() && shortOne->head <= longOne->registration.head)) {
-            records.push_back({lf_unpackHead(shortOne->head), shortOne->identity});
+            records.emplace_back(lf_unpackHead(shortOne->head), shortOne->identity);
             const std::uint64_t head = shortOne->head;
             while (++shortOne != shortOnes.end() && shortOne->head == head) {}
         } else {
-            records.push_back({std::string(longOne->registration.view()), longOne->identity});
+            records.emplace_back(std::string(longOne->registration.view()), longOne->identity);
             const std::string_view text = longOne->registration.view();
             while (++longOne != longOnes.end() && longOne->registration.view() == text) {}
         }
@@ -524,14 +529,13 @@ std::vector<DbaseRecord> lf_sortDbaseRecords(RawRecords& raw) {
 // The records' attributes by the single letter of their names; the rest are none of them.
 enum RecordAttribute : std::uint8_t { registration, airline, operatorCode, model, cargo, otherAttribute };
 
+constexpr std::array<char, otherAttribute> recordLetters = {'r', 'a', 'o', 'm', 'c'};
+constexpr std::array<RecordAttribute, otherAttribute> recordOrder = {registration, airline, operatorCode, model, cargo};
+
 constexpr std::array<RecordAttribute, 256> lf_recordAttributes() {
     std::array<RecordAttribute, 256> slots{};
     slots.fill(otherAttribute);
-    slots['r'] = registration;
-    slots['a'] = airline;
-    slots['o'] = operatorCode;
-    slots['m'] = model;
-    slots['c'] = cargo;
+    for (const RecordAttribute slot : recordOrder) slots[static_cast<unsigned char>(recordLetters[slot])] = slot;
     return slots;
 }
 
@@ -555,21 +559,33 @@ RawRecords lf_readRecords(pugi::xml_node section, CodeIds& airlineIds, CodeIds& 
         if (element[0] == 0 && !item) break;
         if (element[0] != 'd' || element[1] != 0) continue;
         std::array<const char*, otherAttribute + 1> values{};
-        // Once all five are found the rest need not be looked at.
         int found = 0;
-        if (const pugi::xml_attribute first = item.first_attribute()) {
-            pugi::xml_attribute_iterator next(first, item);
-            const pugi::xml_attribute& attribute = *next;
-            for (;; ++next) {
-                const char* name = attribute.name();
-                if (name[0] == 0) break;
-                const RecordAttribute slot =
-                    name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
-                // The first of a repeated attribute counts, as a search by name finds it.
-                if (slot != otherAttribute && values[slot] == nullptr) {
-                    values[slot] = attribute.value();
-                    if (++found == otherAttribute) break;
-                }
+        // Cheaper than attributes_begin(); without attributes it holds the null attribute.
+        pugi::xml_attribute_iterator next(item.first_attribute(), item);
+        const pugi::xml_attribute& attribute = *next;
+        // Nearly every record names its attributes in the order r, a, o, m, c: these are taken
+        // as they come, until one is not the one expected.
+        const auto take = [&](RecordAttribute slot) {
+            const char* name = attribute.name();
+            if (name[0] != recordLetters[slot] || name[1] != 0) return false;
+            values[slot] = attribute.value();
+            ++found;
+            return true;
+        };
+        const auto takeAndStep = [&](RecordAttribute slot) { return take(slot) && (++next, true); };
+        if (takeAndStep(registration) && takeAndStep(airline) && takeAndStep(operatorCode) && takeAndStep(model))
+            take(cargo);
+        // The rest by their names, from the one that broke the order; those taken so far are
+        // the first of their names. Once all five are found the rest need not be looked at.
+        for (; found < otherAttribute; ++next) {
+            const char* name = attribute.name();
+            if (name[0] == 0) break;
+            const RecordAttribute slot =
+                name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
+            // The first of a repeated attribute counts, as a search by name finds it.
+            if (slot != otherAttribute && values[slot] == nullptr) {
+                values[slot] = attribute.value();
+                ++found;
             }
         }
         if (values[registration] == nullptr || values[registration][0] == 0) {
