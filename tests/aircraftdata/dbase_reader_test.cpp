@@ -267,6 +267,53 @@ TEST_F(DbaseTest, RecordsMatchAPlainReadingSortedStablyOnePerRegistration) {
         EXPECT_EQ(gf_internModel(unseenModels[i]), sectionModels + i) << unseenModels[i];
 }
 
+struct AttributeOrderCase {
+    const char* name;
+    const char* attributes;  // of the one record, registration PH-BXA
+    std::string_view airline;
+    std::string_view operatorCode;
+    std::string_view model;
+    int cargo;
+};
+
+void PrintTo(const AttributeOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class DbaseAttributeOrderTest : public DbaseTest, public ::testing::WithParamInterface<AttributeOrderCase> {};
+
+// The usual order r, a, o, m, c and each way a record leaves it: the first of a name counts,
+// names of more than one letter are none of the five, a missing one reads as empty.
+TEST_P(DbaseAttributeOrderTest, EachAttributeIsTheFirstOfItsName) {
+    const AttributeOrderCase& c = GetParam();
+    read(DbaseXml{}.set("dbase", std::string("<d ") + c.attributes + "/>"));
+    ASSERT_EQ(gf_dbase().records.size(), 1u);
+    const DbaseRecord& record = gf_dbase().records[0];
+    EXPECT_EQ(record.registration, "PH-BXA");
+    EXPECT_EQ(gf_airlineCode(record.identity.airlineId), c.airline);
+    EXPECT_EQ(gf_airlineCode(record.identity.operatorId), c.operatorCode);
+    EXPECT_EQ(gf_modelCode(record.identity.modelId), c.model);
+    EXPECT_EQ(record.identity.cargo, c.cargo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DbaseAttributeOrderTest,
+    ::testing::Values(
+        AttributeOrderCase{"UsualOrder", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" c="true")", "KLM", "DLH", "B738", 1},
+        AttributeOrderCase{"UsualOrderThenRepeats", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" c="1" a="TRA" c="0")", "KLM",
+                           "DLH", "B738", 1},
+        AttributeOrderCase{"OtherBeforeTheLast", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" x="1" c="yes")", "KLM", "DLH",
+                           "B738", 1},
+        AttributeOrderCase{"TwoSwapped", R"(r="PH-BXA" a="KLM" m="B738" o="DLH" c="T")", "KLM", "DLH", "B738", 1},
+        AttributeOrderCase{"LongerNameOfTheSameLetter", R"(r="PH-BXA" a="KLM" oo="TRA" o="DLH" m="A320")", "KLM", "DLH",
+                           "A320", 0},
+        AttributeOrderCase{"RepeatedRightAway", R"(r="PH-BXA" r="D-AIPA" a="KLM" a="TRA" o="DLH" m="B738")", "KLM",
+                           "DLH", "B738", 0},
+        AttributeOrderCase{"RepeatedAfterABreak", R"(r="PH-BXA" a="KLM" c="1" o="DLH" a="TRA" c="0")", "KLM", "DLH", "",
+                           1},
+        AttributeOrderCase{"RegistrationLast", R"(a="KLM" o="DLH" m="B738" c="false" r="PH-BXA")", "KLM", "DLH", "B738",
+                           0},
+        AttributeOrderCase{"RegistrationOnly", R"(r="PH-BXA")", "", "", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct MetresCase {
     const char* name;
     const char* text;
