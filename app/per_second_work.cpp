@@ -31,9 +31,11 @@
 #include "traffic/live_at_stands.h"
 #include "traffic/park_airports.h"
 #include "traffic/sim_messages.h"
+#include "traffic/stand_learning.h"
 #include "traffic/stands.h"
 #include "traffic/static_aircraft.h"
 #include "traffic/static_parking_plan.h"
+#include "traffic/static_twins.h"
 #include "traffic/traffic_lists.h"
 #include "traffic/traffic_tick.h"
 

@@ -2,8 +2,8 @@
 #include "app/window_counts.h"
 
 #include "foundation/shell_state/window_display.h"
-#include "traffic/live_at_stands.h"
-#include "traffic/stands.h"
+#include "traffic/parked_live.h"
+#include "traffic/stand_search.h"
 #include "traffic/traffic_lists.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ void gf_refreshCounts() {
         }));
     if (mainWindow.liveCount.exchange(live) != live) gf_repaintStatusBand();
 
-    const ParkedCount parkedLive = gf_countLiveParked();
-    const ParkedCount statics = gf_countParkedStatics();
+    const ParkedCount parkedLive = gf_countLiveParked(true);
+    const ParkedCount statics = gf_countParkedStatics(true);
     if (parkedLive.count == mainWindow.parkedLiveCount.load() && statics.count == mainWindow.staticCount.load()) return;
     mainWindow.parkedLiveCount.store(parkedLive.count);
     mainWindow.parkedLiveAverageFit.store(parkedLive.averageFit);

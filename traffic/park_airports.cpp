@@ -10,6 +10,10 @@ std::optional<double> gf_parkAirportElevation() {
     return place->elevation;
 }
 
+// Only the park airport's place is published; its airport record, which holds the code, is not
+// kept yet.
+FixedCode<3> gf_parkAirportIata() { return {}; }
+
 std::string gf_reservedStandName() { return {}; }
 
 void gf_resetParkAirports() { gf_resetParkAirportPlace(); }

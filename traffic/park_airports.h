@@ -13,6 +13,8 @@
 bool gf_hasParkAirport();
 // The chosen park airport's field elevation; nothing while none is chosen.
 std::optional<double> gf_parkAirportElevation();
+// The park airport's three-letter (IATA) code; the empty code while none is chosen.
+FixedCode<3> gf_parkAirportIata();
 // The name of the stand kept free for the user at the park airport; empty when none is.
 std::string gf_reservedStandName();
 // Gives up the park airport, its list and a pending read of its file (run reset).

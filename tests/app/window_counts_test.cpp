@@ -1,5 +1,5 @@
 // The window's counts: live aircraft in the simulator that are not parked (status band) and the
-// parked ones (statistics band), each band repainted on a change.
+// parked ones with their average times (statistics band), each band repainted on a change.
 #include "app/window_counts.h"
 
 #include "app_fixture.h"
@@ -14,7 +14,7 @@
 namespace {
 
 using app_testing::AppTest;
-using ::testing::ElementsAre;
+using ::testing::Each;
 
 class WindowCountsTest : public AppTest {
 protected:
@@ -39,7 +39,11 @@ TEST_F(WindowCountsTest, CountsTheActiveAircraftByWhetherTheyAreParked) {
     EXPECT_EQ(mainWindow.parkedLiveCount.load(), 1);
     std::vector<std::optional<ui::Rect>> bands;
     for (const ui::Invalidation& invalidation : window_.invalidations()) bands.push_back(invalidation.band);
-    EXPECT_THAT(bands, ElementsAre(statusRepaintArea, statisticsBand));
+    // The counts repaint the statistics band, and so do the parked aircraft's average times,
+    // which the counting sets.
+    ASSERT_GE(bands.size(), 2u);
+    EXPECT_EQ(bands.front(), statusRepaintArea);
+    EXPECT_THAT(std::vector(bands.begin() + 1, bands.end()), Each(statisticsBand));
     const std::size_t repaints = window_.invalidations().size();
     gf_refreshCounts();  // nothing changed: no repaint
     EXPECT_EQ(window_.invalidations().size(), repaints);
