@@ -16,6 +16,14 @@ using tracesummary::RunTrace;
 constexpr const char* parkedLiveAircraftPending = "needs park airports and stands at run time";
 constexpr const char* staticParkingPending = "needs static parking and the learned-file save";
 
+// The options of a stand in a parking file: its "parkpos" element's text.
+std::string lf_standUses(const std::string& file, const std::string& stand) {
+    const std::size_t from = file.find(fmt::format("<parkpos id=\"{}\"", stand));
+    if (from == std::string::npos) return {};
+    const std::size_t to = file.find("</parkpos>", from);
+    return file.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
 // Simulator seconds of the recorded hour that a run replays at least.
 constexpr double replayedSeconds = 360.0;
 
@@ -41,8 +49,11 @@ TEST_F(DemoHourTest, AircraftAppearWithinRangeFlySmoothlyAndTheCloseSavesTheSett
     const tracesummary::RunSummary counts = summary("sim");
     EXPECT_GE(counts.created, 10u);
     EXPECT_GE(counts.flying, 10u);
-    EXPECT_GE(counts.liveriesMatched, counts.created) << "every aircraft was given a livery";
+    EXPECT_GE(counts.liveriesMatched, 10u);
+    // Every aircraft wears a livery the scan found.
+    const std::string scanned = testing_support::readFile(programFolder() / "output" / "LiveriesScanned.xml");
     for (const auto& [id, o] : trace.objects) {
+        EXPECT_THAT(scanned, HasSubstr(o.title)) << o.atcId << " wears no scanned livery";
         ASSERT_FALSE(o.poses.empty()) << o.atcId << " never had a pose";
         EXPECT_LE(gf_distanceNm({o.poses.front().lat, o.poses.front().lon}, userStand), rangeNm + 1.0)
             << o.atcId << " appeared out of range";
@@ -83,18 +94,35 @@ TEST_F(DemoHourTest, StaticAircraftFillStandsByLearnedUseAndTheCloseSavesTheLear
                                  [](const auto& o) { return o.second.isStatic(); }) >= 5;
         },
         240s);
-    // Each static aircraft stands on a stand that the learned file says is used.
-    const std::string learnedFile = learnedBefore;
+    // Each static aircraft stands on a stand whose learned use names its flight: the learned
+    // file's or the archived file's options of that stand.
+    const std::string archived =
+        testing_support::readFile(demoData() / "download_site" / "P3D" / "archive" / "stock" / "EHAM.xml");
+    // The archived stands and those the learned file adds by hand.
+    std::vector<routegen::DemoStand> all = stands();
+    for (routegen::DemoStand& s : routegen::gf_readDemoStands(learned.string()))
+        if (s.at.lat != 0.0) all.push_back(std::move(s));
+    std::size_t checked = 0;
     for (const auto& [id, o] : readTrace("sim").objects) {
         if (!o.isStatic() || o.poses.empty()) continue;
         const tracesummary::TracedPose& at = o.poses.back();
         const routegen::DemoStand* stand = nullptr;
-        for (const routegen::DemoStand& s : stands())
-            if (gf_distanceNm({at.lat, at.lon}, s.at) * 1852.0 <= std::max(s.radiusMetres, 10.0)) stand = &s;
+        double nearest = 0.0;
+        for (const routegen::DemoStand& s : all) {
+            const double metres = gf_distanceNm({at.lat, at.lon}, s.at) * 1852.0;
+            if (metres <= std::max(s.radiusMetres, 10.0) && (stand == nullptr || metres < nearest)) {
+                stand = &s;
+                nearest = metres;
+            }
+        }
         ASSERT_NE(stand, nullptr) << o.atcId << " stands on no stand";
-        EXPECT_THAT(learnedFile, HasSubstr(fmt::format("id=\"{}\"", stand->name)))
-            << o.atcId << " on " << stand->name << ", which has no learned use";
+        const std::string flight = o.atcId.substr(0, o.atcId.size() - 1);
+        const std::string uses = lf_standUses(learnedBefore, stand->name) + lf_standUses(archived, stand->name);
+        EXPECT_THAT(uses, HasSubstr(flight))
+            << o.atcId << " on " << stand->name << ", whose learned use does not name it";
+        ++checked;
     }
+    EXPECT_GE(checked, 5u);
     EXPECT_NE(testing_support::readFile(learned), learnedBefore) << "the close did not save the learned file";
 }
 

@@ -120,7 +120,7 @@ TEST(UnsmoothMoves, ARunOnTheGroundFasterThan200KnotsAndAnythingBeyond650AreFoun
                 testing::Each(HasSubstr("moved at 700 kt")));
 }
 
-TEST(Orphans, AreTwoObjectsOfOneCallsignAtOnceOneHangingInTheAirAndOneNeverRemoved) {
+TEST(Orphans, AreTwoLiveObjectsOfOneCallsignAtOnceOneHangingInTheAirAndOneNeverRemoved) {
     TracedObject first = lf_flight(101, "KLM1", 30, 250.0);
     TracedObject again = lf_flight(102, "KLM1", 30, 250.0);
     again.createdAt = first.removedAt.value() + 1.0;  // one after the other: no orphan
@@ -130,7 +130,9 @@ TEST(Orphans, AreTwoObjectsOfOneCallsignAtOnceOneHangingInTheAirAndOneNeverRemov
     TracedObject left = lf_flight(106, "KLM4", 10, 250.0);
     left.removedAt.reset();
     TracedObject parked = lf_flight(107, "KLM5", 40, 0.0, [](int, TracedPose& p) { p.onGround = true; });
-    EXPECT_THAT(gf_orphans(lf_traceOf({first, again, twin, twinsTwin, hanging, left, parked})),
+    TracedObject staticOne = lf_flight(108, "KLM6*", 40, 0.0, [](int, TracedPose& p) { p.onGround = true; });
+    TracedObject staticTwo = lf_flight(109, "KLM6*", 40, 0.0, [](int, TracedPose& p) { p.onGround = true; });
+    EXPECT_THAT(gf_orphans(lf_traceOf({first, again, twin, twinsTwin, hanging, left, parked, staticOne, staticTwo})),
                 testing::UnorderedElementsAre(HasSubstr("objects 103 and 104 are both KLM2 at once"),
                                               HasSubstr("object 105 (KLM3) hangs still in the air"),
                                               HasSubstr("object 106 (KLM4) is still in the simulator")));

@@ -204,7 +204,9 @@ std::vector<std::string> gf_orphans(const RunTrace& trace) {
     std::vector<std::string> found;
     std::map<std::string, std::vector<const TracedObject*>> byCallsign;
     for (const auto& [id, o] : trace.objects) {
-        byCallsign[o.atcId].push_back(&o);
+        // The simulator link knows a live aircraft's object by its callsign; static aircraft
+        // may share one (the learned use of one flight on two stands).
+        if (!o.isStatic()) byCallsign[o.atcId].push_back(&o);
         if (!o.removedAt) found.push_back(fmt::format("object {} ({}) is still in the simulator", id, o.atcId));
         std::size_t still = 0;
         for (std::size_t i = 1; i < o.poses.size(); ++i) {

@@ -50,8 +50,8 @@ std::string gf_firstThat(const RunTrace& trace, const std::string& kind);
 // while its program was not scheduled, and it does not make up for it by a jump.
 std::vector<std::string> gf_unsmoothMoves(const RunTrace& trace, std::size_t limit = 20);
 
-// Objects the simulator holds that nobody flies: two at once under one callsign, one that hangs
-// still in the air for 30 s, one still there when the trace ends.
+// Objects the simulator holds that nobody flies: two live ones at once under one callsign, one
+// that hangs still in the air for 30 s, one still there when the trace ends.
 std::vector<std::string> gf_orphans(const RunTrace& trace);
 
 }  // namespace tracesummary
