@@ -151,6 +151,8 @@ bool gf_writeApf(const AirportFile& file, const fs::path& path, ApfWriteMode mod
     if (!parkpositions) return false;
     const bool handmade = mode == ApfWriteMode::learned && ParkFileHandmade;
     for (const Stand& stand : file.stands) lf_appendStand(parkpositions, stand, mode, handmade);
+    if (mode == ApfWriteMode::learned)
+        for (const pugi::xml_node parkpos : file.carriedStands.children("parkpos")) parkpositions.append_copy(parkpos);
 
     if (path.has_parent_path()) {
         std::error_code error;

@@ -74,6 +74,12 @@ std::int32_t gf_nextWeekday(std::int32_t weekday);      // 7 is followed by 1
 // time gives none; the first such slot after a good one is logged once, naming `where`.
 bool gf_usableWeekSlot(WeekSlot slot, std::string_view where);
 
+// Empties the stand table and takes every aircraft off its stand number, so that no number of
+// the old table marks a stand of the next one.
+void gf_clearStandTable();
+// The named stand's reserved mark set or cleared; no such stand (or an empty name): nothing.
+void gf_setStandReserved(const std::string& name, bool reserved);
+
 // The stand table, the park file's header values, the learned-update count and the user stand
 // kept for the last position emptied (run reset).
 void gf_resetStands();
