@@ -87,6 +87,7 @@ protected:
         previous_ = fs::current_path();
         fs::create_directories(program());
         fs::current_path(program());
+        fs::create_directories("airports");  // the program's working folders exist
         simLinkFailed.store(true);
         userOnGroundKnown.store(true);
         metaSimNumber.store(3);
@@ -133,7 +134,10 @@ protected:
     // sent.
     void runTicks(int ticks, int removalDelay = 0) {
         for (int t = 0; t < ticks; ++t) {
+            // The tick takes the user's state from the link's last reply; there is none here.
+            const UserAircraftState user = userState;
             gf_runTrafficTick();
+            userState = user;
             std::vector<AddRequest> created;
             std::vector<std::uint32_t> removed;
             {
