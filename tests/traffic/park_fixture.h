@@ -22,6 +22,7 @@
 #include "traffic/park_airports.h"
 #include "traffic/sim_messages.h"
 #include "traffic/stand_fixture.h"
+#include "traffic/static_aircraft.h"
 #include "traffic/static_parking_plan.h"
 #include "traffic/traffic_tick.h"
 
@@ -96,6 +97,8 @@ protected:
         gf_installTrafficHooks();
         installAirports(testAirports);
         setNow(3, 20);
+        // Above the numbers addStatic gives, which the process's running number may otherwise meet.
+        gf_setLastStaticId(100);
     }
     ~ParkTest() override {
         gf_resetTraffic();
