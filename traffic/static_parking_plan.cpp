@@ -74,14 +74,15 @@ std::string_view lf_passName(UseKind kind, DayMatch day) {
     return day == DayMatch::sameDay ? "soft" : "week/soft";
 }
 
-bool lf_searchPass(WeekSlot now, UseKind kind, DayMatch day, std::int32_t wanted, std::vector<ParkCandidate>& scratch) {
+bool lf_searchPass(WeekSlot now, UseKind kind, DayMatch day, std::int32_t wanted, std::vector<ParkCandidate>& scratch,
+                   const UseHalfHours& halfHours) {
     if (wanted == 0) return true;
     const std::int32_t before = lf_selectedCount();
     const std::int32_t maxFit = std::clamp(settings::MAX_FIT.value.load(), 0, 47);
     std::int32_t i = 0;
     bool reached = false;
     for (; i <= maxFit; ++i) {
-        gf_searchStands(now, kind, day, i, scratch);
+        gf_searchStands(now, kind, day, i, scratch, &halfHours);
         if (lf_selectedCount() >= wanted) {
             reached = true;
             break;
@@ -112,10 +113,11 @@ bool lf_searchPass(WeekSlot now, UseKind kind, DayMatch day, std::int32_t wanted
     return reached;
 }
 
-void lf_runSearchPass(WeekSlot now, std::int32_t wanted, std::int32_t present, UseKind kind, DayMatch day) {
+void lf_runSearchPass(WeekSlot now, std::int32_t wanted, std::int32_t present, UseKind kind, DayMatch day,
+                      const UseHalfHours& halfHours) {
     std::vector<ParkCandidate> scratch;
     scratch.reserve(candidatesRoom);
-    if (!lf_searchPass(now, kind, day, wanted, scratch)) return;
+    if (!lf_searchPass(now, kind, day, wanted, scratch, halfHours)) return;
     // The last batch is cut at random (with RANDOM), not always at the end of the stand table.
     const std::int32_t surplus = lf_shortBy(wanted, present) + static_cast<std::int32_t>(scratch.size());
     if (surplus > 0 && !scratch.empty()) lf_shuffleAndTrim(surplus, scratch);
@@ -248,12 +250,13 @@ void gf_searchCandidates(WeekSlot now, std::int32_t wanted, std::int32_t present
     maxFitReal = 0;
     maxFitSoft = -1;
     const auto isShort = [&] { return lf_shortBy(wanted, present) < 0; };
-    lf_runSearchPass(now, wanted, present, UseKind::real, DayMatch::sameDay);
+    const UseHalfHours halfHours = gf_useHalfHours();
+    lf_runSearchPass(now, wanted, present, UseKind::real, DayMatch::sameDay, halfHours);
     const bool week = settings::WEEK.value.load();
     const bool soft = settings::PARK_SOFT.value.load();
-    if (isShort() && week) lf_runSearchPass(now, wanted, present, UseKind::real, DayMatch::anyDay);
-    if (isShort() && soft) lf_runSearchPass(now, wanted, present, UseKind::soft, DayMatch::sameDay);
-    if (isShort() && week && soft) lf_runSearchPass(now, wanted, present, UseKind::soft, DayMatch::anyDay);
+    if (isShort() && week) lf_runSearchPass(now, wanted, present, UseKind::real, DayMatch::anyDay, halfHours);
+    if (isShort() && soft) lf_runSearchPass(now, wanted, present, UseKind::soft, DayMatch::sameDay, halfHours);
+    if (isShort() && week && soft) lf_runSearchPass(now, wanted, present, UseKind::soft, DayMatch::anyDay, halfHours);
 }
 
 void gf_calculateStaticParking() {
