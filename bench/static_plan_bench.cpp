@@ -1,11 +1,10 @@
 // The search of learned stand uses for the static parking plan at a large airport: 600 stands
 // with 100 learned uses each, 256 static aircraft parked, MAX_FIT 47 and every pass (WEEK and
 // PARK_SOFT on), measured against the 10 ms traffic tick it must not hold up for long.
-#include "bench/tick_bench_world.h"
-
 #include "aircraftdata/code_pools.h"
 #include "airportparking/stand.h"
 #include "airportparking/stand_table.h"
+#include "bench/tick_bench_world.h"
 #include "foundation/geo.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/traffic_clock.h"
@@ -58,8 +57,8 @@ void lf_installAirport() {
             e.order = u + 1;
             uses.push_back(std::move(e));
         }
-        stands.emplace_back(fmt::format("G{}", i), std::move(uses), StandPosition{at.lat, at.lon, 0.0}, 25.0, 14,
-                            false, false, false);
+        stands.emplace_back(fmt::format("G{}", i), std::move(uses), StandPosition{at.lat, at.lon, 0.0}, 25.0, 14, false,
+                            false, false);
     }
     gf_numberStands(stands);
     gf_findOverlaps(stands);

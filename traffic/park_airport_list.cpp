@@ -153,8 +153,8 @@ void gf_writeMyParkAirport() {
     TextFile file{path, {}};
     if (file.readAll(256).ok()) {
         lines = std::move(file.lines);
-        const auto same = std::find_if(lines.begin(), lines.end(),
-                                       [&](const std::string& l) { return lf_firstField(l) == code; });
+        const auto same =
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return lf_firstField(l) == code; });
         if (same != lines.end()) {
             *same = line;
             gf_logLine(fmt::format("{}:{} updated stand", fileName, line));

@@ -11,8 +11,8 @@
 #include <string>
 
 struct ParkAirport {
-    std::string stand;  // the stand kept free for the user at this airport; empty when none
-    LatLon position;    // degrees, from the airports database
+    std::string stand;      // the stand kept free for the user at this airport; empty when none
+    LatLon position;        // degrees, from the airports database
     double distance = 0.0;  // nautical miles from the user aircraft at the last sort
     FixedCode<4> icao;
     friend bool operator==(const ParkAirport&, const ParkAirport&) = default;

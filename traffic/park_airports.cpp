@@ -232,9 +232,9 @@ void gf_resetParkAirport() {
     parkAirport = {};
     reservedStandName.clear();
     gf_resetParkAirportPlace();
-    for (std::string StatusTexts::*text : {&StatusTexts::parkAirport, &StatusTexts::parkingFile,
-                                           &StatusTexts::parkingFileStatus, &StatusTexts::qualityFactor,
-                                           &StatusTexts::reservedStand})
+    for (std::string StatusTexts::*text :
+         {&StatusTexts::parkAirport, &StatusTexts::parkingFile, &StatusTexts::parkingFileStatus,
+          &StatusTexts::qualityFactor, &StatusTexts::reservedStand})
         gf_setStatusText(text, "");
     mainWindow.standCount.store(0);
     mainWindow.parkingFileRead.store(false);

@@ -40,7 +40,8 @@ WeekSlot lf_slotBack(WeekSlot now, std::int32_t back) {
 
 void lf_keep(const AiAircraft& a) {
     const FlightIdentity& id = a.identity;
-    keepList.push_back({id.callsign, id.callsign1, id.callsign2, id.registration, id.ids, a.parkedSlot, a.standId, false});
+    keepList.push_back(
+        {id.callsign, id.callsign1, id.callsign2, id.registration, id.ids, a.parkedSlot, a.standId, false});
 }
 
 void lf_remove(const AiAircraft& a) { removeList.push_back({a.identity.callsign, a.standId}); }
@@ -98,9 +99,9 @@ void lf_reconcileOne(const AiAircraft& a, WeekSlot now) {
         return;
     }
     const std::string& callsign = a.identity.callsign;
-    const bool same = lf_sameIds(k->ids, a.identity.ids) &&
-                      ((!k->callsign1.empty() && callsign == k->callsign1 + "*") ||
-                       (!k->callsign2.empty() && callsign == k->callsign2 + "*"));
+    const bool same =
+        lf_sameIds(k->ids, a.identity.ids) && ((!k->callsign1.empty() && callsign == k->callsign1 + "*") ||
+                                               (!k->callsign2.empty() && callsign == k->callsign2 + "*"));
     if (same) {
         lf_keep(a);
         parkCandidates.erase(k);
@@ -179,7 +180,8 @@ void lf_removeListed() {
         auto a = std::find_if(staticAircraftList.begin(), staticAircraftList.end(), [&](const AiAircraft& ac) {
             return onStand(ac) && ac.identity.callsign == entry.callsign;
         });
-        if (a == staticAircraftList.end()) a = std::find_if(staticAircraftList.begin(), staticAircraftList.end(), onStand);
+        if (a == staticAircraftList.end())
+            a = std::find_if(staticAircraftList.begin(), staticAircraftList.end(), onStand);
         if (a == staticAircraftList.end()) continue;
         if (a->simState == SimState::active || a->simState == SimState::removingfromsim) gf_removeStaticFromSim(*a);
     }

@@ -35,14 +35,12 @@ std::int32_t staticIdCounter = 0;  // the whole process: static ids are not reus
 std::optional<LatLon> lastGroundCheck;
 
 bool lf_onOrNext(const Stand& stand, std::int32_t number) {
-    return number == stand.number ||
-           std::find(stand.overlaps.begin(), stand.overlaps.end(), static_cast<std::uint32_t>(number)) !=
-               stand.overlaps.end();
+    return number == stand.number || std::find(stand.overlaps.begin(), stand.overlaps.end(),
+                                               static_cast<std::uint32_t>(number)) != stand.overlaps.end();
 }
 
 bool lf_beingRemoved(const AiAircraft& ac) {
-    return ac.simState == SimState::removingfromsim || ac.simState == SimState::liveryrespawn ||
-           ac.removeWhenCreated;
+    return ac.simState == SimState::removingfromsim || ac.simState == SimState::liveryrespawn || ac.removeWhenCreated;
 }
 
 // A static aircraft on the stand or next to it is still being removed: its stand frees soon.
@@ -81,16 +79,18 @@ bool lf_standFree(const ParkCandidate& c, const Stand& stand) {
             gf_logLine(fmt::format("{:8}: no static parking for {}, live aircraft {} standing here", name, c.callsign1,
                                    live.identity.callsign));
         else
-            gf_logLine(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly "
-                                   "colliding",
-                                   name, c.callsign1, live.identity.callsign, gf_standName(live.standId)));
+            gf_logLine(
+                fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly "
+                            "colliding",
+                            name, c.callsign1, live.identity.callsign, gf_standName(live.standId)));
         return false;
     }
     for (const AiAircraft& parked : staticAircraftList) {
         if (!lf_onOrNext(stand, parked.standId)) continue;
-        gf_logLine(fmt::format("{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly "
-                               "colliding",
-                               name, c.callsign1, parked.identity.callsign, gf_standName(parked.standId)));
+        gf_logLine(
+            fmt::format("{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly "
+                        "colliding",
+                        name, c.callsign1, parked.identity.callsign, gf_standName(parked.standId)));
         return false;
     }
     if (stand.liveOccupied) {

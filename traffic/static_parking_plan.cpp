@@ -129,9 +129,10 @@ void lf_runSearchPass(WeekSlot now, std::int32_t wanted, std::int32_t present, U
 }
 
 void lf_byFitOffset(bool largestFirst) {
-    std::sort(parkCandidates.begin(), parkCandidates.end(), [largestFirst](const ParkCandidate& a, const ParkCandidate& b) {
-        return largestFirst ? a.fitOffset > b.fitOffset : a.fitOffset < b.fitOffset;
-    });
+    std::sort(parkCandidates.begin(), parkCandidates.end(),
+              [largestFirst](const ParkCandidate& a, const ParkCandidate& b) {
+                  return largestFirst ? a.fitOffset > b.fitOffset : a.fitOffset < b.fitOffset;
+              });
 }
 
 void lf_setReservedShown(const std::string& name) {
@@ -234,8 +235,7 @@ std::int32_t gf_wantedParkCount() {
 void gf_markReservedStands() {
     const std::string user = gf_userStandName({userState.latitude, userState.longitude});
     for (Stand& stand : standTable.stands)
-        if ((!reservedStandName.empty() && stand.name == reservedStandName) ||
-            (!user.empty() && stand.name == user))
+        if ((!reservedStandName.empty() && stand.name == reservedStandName) || (!user.empty() && stand.name == user))
             stand.reserved = true;
 }
 
@@ -285,7 +285,8 @@ void gf_calculateStaticParking() {
         static_cast<std::int32_t>(parkCandidates.size()) < wanted)
         gf_searchCandidates(now, wanted, 0);
     lf_byFitOffset(false);
-    if (parkCandidates.size() > static_cast<std::size_t>(wanted)) parkCandidates.resize(static_cast<std::size_t>(wanted));
+    if (parkCandidates.size() > static_cast<std::size_t>(wanted))
+        parkCandidates.resize(static_cast<std::size_t>(wanted));
     if (parkCandidates.empty()) {
         gf_logLine("no parking positions found");
         gf_enableParkingControls();

@@ -23,11 +23,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // Four stands 300 m apart; the airport file itself knows one use of A1.
-const std::vector<FileStand> fileStands{
-    {"A1", 0.0, 300.0, R"(<opt reg="PH-HXA" day="3" hh="20" cs="TRA1"/>)"},
-    {"A2", 90.0, 300.0, ""},
-    {"A3", 180.0, 300.0, ""},
-    {"A4", 270.0, 300.0, ""}};
+const std::vector<FileStand> fileStands{{"A1", 0.0, 300.0, R"(<opt reg="PH-HXA" day="3" hh="20" cs="TRA1"/>)"},
+                                        {"A2", 90.0, 300.0, ""},
+                                        {"A3", 180.0, 300.0, ""},
+                                        {"A4", 270.0, 300.0, ""}};
 
 std::string fileWith(const std::string& publisher) {
     std::string parameters = parameter("altitude", "-11") + parameter("airport_name", "Schiphol");
@@ -119,25 +118,26 @@ TEST_P(LearnedRoundTripTest, EveryLearnedUseSurvivesAndTheFileLandsWhereTheReade
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LearnedRoundTripTest,
-    ::testing::Values(
-        KindCase{"an archived stock file",
-                 [](const auto& write) { write("site/P3D/archive/stock/EHAM.xml", fileWith("stock")); },
-                 "airports/learned/stock/EHAM.xml"},
-        KindCase{"a generated add-on file",
-                 [](const auto& write) { write("airports/my_ORBX/EHAM.xml", fileWith("simaddon")); },
-                 "airports/learned/simaddon/EHAM.xml"},
-        KindCase{"a publisher's file",
-                 [](const auto& write) { write("airports/my_thirdparty/EHAM.xml", fileWith("Test Publisher")); },
-                 "airports/learned/thirdparty/Test Publisher/EHAM.xml"},
-        KindCase{"a file without publisher",
-                 [](const auto& write) { write("airports/my_thirdparty/EHAM.xml", fileWith("")); },
-                 "airports/learned/thirdparty/EHAM.xml"},
-        KindCase{"a link to an archived publisher's file",
-                 [](const auto& write) {
-                     write("airports/my_thirdparty/EHAM.txt", "archive/thirdparty/Aerosoft/EHAM.xml\n");
-                     write("site/P3D/archive/thirdparty/Aerosoft/EHAM.xml", fileWith("Aerosoft"));
-                 },
-                 "airports/learned/thirdparty/Aerosoft/EHAM.xml"}),
+    ::testing::Values(KindCase{"an archived stock file",
+                               [](const auto& write) { write("site/P3D/archive/stock/EHAM.xml", fileWith("stock")); },
+                               "airports/learned/stock/EHAM.xml"},
+                      KindCase{"a generated add-on file",
+                               [](const auto& write) { write("airports/my_ORBX/EHAM.xml", fileWith("simaddon")); },
+                               "airports/learned/simaddon/EHAM.xml"},
+                      KindCase{"a publisher's file",
+                               [](const auto& write) {
+                                   write("airports/my_thirdparty/EHAM.xml", fileWith("Test Publisher"));
+                               },
+                               "airports/learned/thirdparty/Test Publisher/EHAM.xml"},
+                      KindCase{"a file without publisher",
+                               [](const auto& write) { write("airports/my_thirdparty/EHAM.xml", fileWith("")); },
+                               "airports/learned/thirdparty/EHAM.xml"},
+                      KindCase{"a link to an archived publisher's file",
+                               [](const auto& write) {
+                                   write("airports/my_thirdparty/EHAM.txt", "archive/thirdparty/Aerosoft/EHAM.xml\n");
+                                   write("site/P3D/archive/thirdparty/Aerosoft/EHAM.xml", fileWith("Aerosoft"));
+                               },
+                               "airports/learned/thirdparty/Aerosoft/EHAM.xml"}),
     testing_support::CaseNameOf{});
 
 class LearnedSaveTest : public ParkTest {

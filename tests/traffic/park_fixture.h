@@ -149,8 +149,8 @@ protected:
                 removed.swap(simCommandQueues.removals);
             }
             for (const AddRequest& r : created)
-                gf_postSimMessage({nextObject_++, r.id, 0, r.id > staticIdLimit ? SimMessageType::liveCreated
-                                                                                 : SimMessageType::staticCreated});
+                gf_postSimMessage({nextObject_++, r.id, 0,
+                                   r.id > staticIdLimit ? SimMessageType::liveCreated : SimMessageType::staticCreated});
             for (const std::uint32_t object : removed) pendingRemovals_.push_back({object, t + removalDelay});
             std::erase_if(pendingRemovals_, [t](const PendingRemoval& p) {
                 if (p.due > t) return false;

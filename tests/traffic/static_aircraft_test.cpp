@@ -123,7 +123,8 @@ TEST_P(StaticRefusalTest, ACandidateWhoseStandIsTakenIsDropped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaticRefusalTest,
     ::testing::Values(
-        RefusalCase{"a live aircraft on the stand", [] { addParked(4000001, 301, standNumber(1)).identity.callsign = "DLH9"; },
+        RefusalCase{"a live aircraft on the stand",
+                    [] { addParked(4000001, 301, standNumber(1)).identity.callsign = "DLH9"; },
                     "S1      : no static parking for KLM1, live aircraft DLH9 standing here"},
         RefusalCase{"a live aircraft next to it",
                     [] { addParked(4000001, 301, standNumber(2)).identity.callsign = "DLH9"; },

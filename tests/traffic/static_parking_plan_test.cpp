@@ -70,9 +70,9 @@ class SearchPassesTest : public EngineUnitTest, public ::testing::WithParamInter
 protected:
     SearchPassesTest() {
         const std::vector<std::pair<std::string, ParkDataEntry>> uses{
-            {"A", learnedUse("PH-BXA", 3, {20}, "KLM1")}, {"B", learnedUse("PH-BXB", 3, {16}, "KLM2")},
-            {"C", learnedUse("PH-HXA", 3, {10}, "TRA3")}, {"D", learnedUse("PH-BFA", 2, {40}, "KLM4")},
-            {"E", learnedUse("PH-CKA", 5, {20}, "MPH5")}, {"F", soft(learnedUse("D-AIPA", 3, {18}, "DLH6"))},
+            {"A", learnedUse("PH-BXA", 3, {20}, "KLM1")},       {"B", learnedUse("PH-BXB", 3, {16}, "KLM2")},
+            {"C", learnedUse("PH-HXA", 3, {10}, "TRA3")},       {"D", learnedUse("PH-BFA", 2, {40}, "KLM4")},
+            {"E", learnedUse("PH-CKA", 5, {20}, "MPH5")},       {"F", soft(learnedUse("D-AIPA", 3, {18}, "DLH6"))},
             {"G", soft(learnedUse("D-AIPB", 6, {19}, "DLH7"))}, {"H", learnedUse("PH-EZA", 3, {30}, "KLM8")}};
         std::vector<Stand> stands;
         for (std::size_t i = 0; i < uses.size(); ++i) {
@@ -115,28 +115,26 @@ TEST_P(SearchPassesTest, FindsTheGoldenPlan) {
     // The best fit is created first, from the back.
     const std::vector<std::string> order = plan();
     ASSERT_FALSE(order.empty());
-    EXPECT_TRUE(std::is_sorted(parkCandidates.begin(), parkCandidates.end(),
-                               [](const ParkCandidate& a, const ParkCandidate& b) { return a.fitOffset > b.fitOffset; }));
+    EXPECT_TRUE(
+        std::is_sorted(parkCandidates.begin(), parkCandidates.end(),
+                       [](const ParkCandidate& a, const ParkCandidate& b) { return a.fitOffset > b.fitOffset; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchPassesTest,
-    ::testing::Values(GoldenCase{"fit 0 real by day", 0, false, false, {"A:0"}},
-                      GoldenCase{"fit 0 with week", 0, true, false, {"A:0", "E:0"}},
-                      GoldenCase{"fit 0 with soft", 0, false, true, {"A:0"}},
-                      GoldenCase{"fit 0 with both", 0, true, true, {"A:0", "E:0"}},
-                      GoldenCase{"fit 6 real by day", 6, false, false, {"B:4", "A:0"}},
-                      GoldenCase{"fit 6 with week", 6, true, false, {"B:4", "A:0", "E:0"}},
-                      GoldenCase{"fit 6 with soft", 6, false, true, {"B:4", "F:2", "A:0"}},
-                      GoldenCase{"fit 6 with both", 6, true, true, {"B:4", "F:2", "G:1", "A:0", "E:0"}},
-                      GoldenCase{"fit 47 real by day", 47, false, false, {"D:28", "C:10", "B:4", "A:0"}},
-                      GoldenCase{"fit 47 with week", 47, true, false, {"H:38", "D:28", "C:10", "B:4", "A:0", "E:0"}},
-                      GoldenCase{"fit 47 with soft", 47, false, true, {"D:28", "C:10", "B:4", "F:2", "A:0"}},
-                      GoldenCase{"fit 47 with both",
-                                 47,
-                                 true,
-                                 true,
-                                 {"H:38", "D:28", "C:10", "B:4", "F:2", "G:1", "A:0", "E:0"}}),
+    ::testing::Values(
+        GoldenCase{"fit 0 real by day", 0, false, false, {"A:0"}},
+        GoldenCase{"fit 0 with week", 0, true, false, {"A:0", "E:0"}},
+        GoldenCase{"fit 0 with soft", 0, false, true, {"A:0"}},
+        GoldenCase{"fit 0 with both", 0, true, true, {"A:0", "E:0"}},
+        GoldenCase{"fit 6 real by day", 6, false, false, {"B:4", "A:0"}},
+        GoldenCase{"fit 6 with week", 6, true, false, {"B:4", "A:0", "E:0"}},
+        GoldenCase{"fit 6 with soft", 6, false, true, {"B:4", "F:2", "A:0"}},
+        GoldenCase{"fit 6 with both", 6, true, true, {"B:4", "F:2", "G:1", "A:0", "E:0"}},
+        GoldenCase{"fit 47 real by day", 47, false, false, {"D:28", "C:10", "B:4", "A:0"}},
+        GoldenCase{"fit 47 with week", 47, true, false, {"H:38", "D:28", "C:10", "B:4", "A:0", "E:0"}},
+        GoldenCase{"fit 47 with soft", 47, false, true, {"D:28", "C:10", "B:4", "F:2", "A:0"}},
+        GoldenCase{"fit 47 with both", 47, true, true, {"H:38", "D:28", "C:10", "B:4", "F:2", "G:1", "A:0", "E:0"}}),
     testing_support::CaseNameOf{});
 
 TEST_F(SearchPassesTest, TheWantedCountStopsTheSearchAndCutsTheWorstFits) {
