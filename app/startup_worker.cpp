@@ -10,6 +10,7 @@
 #include "aircraftdata/scan_tasks.h"
 #include "airportparking/addon_airport_scan.h"
 #include "airportparking/park_file_hooks.h"
+#include "airportparking/stock_airports.h"
 #include "app/auto_range.h"
 #include "app/controls.h"
 #include "app/detached_threads.h"
@@ -58,10 +59,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The stock airports path of the run; the worker writes it, the run's reset empties it.
-std::mutex stockMutex;
-fs::path stockAirportsPath;
 
 bool lf_runEnding() { return stopRequest.stop.load() || programClosing.load(); }
 
@@ -247,19 +244,9 @@ void gf_checkStockAirportsPath() {
     const fs::path install = lf_pathOf(settings::SIM_INSTALL_PATH.value.load());
     const std::optional<fs::path> found = gf_findPathNoCase(install, "Scenery");
     const fs::path path = found.value_or(install / "Scenery");
-    {
-        std::lock_guard lock(stockMutex);
-        stockAirportsPath = path;
-    }
+    // The add-on airport scan keeps it: it refuses and skips folders inside it.
+    gf_setStockAirportsPath(path);
     if (!found) gf_showNotice(fmt::format("Stock airports path does not exist: {}", path_to_utf8(path)), true);
 }
 
-fs::path gf_stockAirportsPath() {
-    std::lock_guard lock(stockMutex);
-    return stockAirportsPath;
-}
-
-void gf_clearStockAirportsPath() {
-    std::lock_guard lock(stockMutex);
-    stockAirportsPath.clear();
-}
+void gf_clearStockAirportsPath() { gf_setStockAirportsPath({}); }

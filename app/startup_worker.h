@@ -34,9 +34,8 @@ bool gf_readInitialData();
 // Throws the file-system error of a status query, a creation or the removal that fails.
 void gf_createWorkingFolders();
 
-// SIM_INSTALL_PATH/Scenery, kept for the add-on airport scan; a notice when it does not exist.
+// SIM_INSTALL_PATH/Scenery, kept for the add-on airport scan (gf_stockAirportsPath of
+// airportparking/stock_airports.h); a notice when it does not exist.
 void gf_checkStockAirportsPath();
-// The path of the last check; empty before it and after the run's reset.
-std::filesystem::path gf_stockAirportsPath();
 // Forgets the stock airports path of the ended run.
 void gf_clearStockAirportsPath();

@@ -225,6 +225,8 @@ void gf_searchStands(WeekSlot weekSlot, UseKind kind, DayMatch day, std::int32_t
 bool gf_staticStillFits(WeekSlot weekSlot, std::int32_t standNumber, const AiAircraft& ac) {
     const Stand* stand = gf_standByNumber(standNumber);
     if (stand == nullptr) return false;
+    // Without a time nothing is decided: the aircraft stays where it stands.
+    if (!gf_usableWeekSlot(weekSlot, "gf_staticStillFits")) return true;
     const std::int32_t fit = std::min(std::max(maxFitReal, maxFitSoft), lastSlot);
     if (lf_fitsBack(*stand, weekSlot.weekday, ac, weekSlot.slot, std::max(weekSlot.slot - fit, 0))) return true;
     if (weekSlot.slot - fit >= 0) return false;

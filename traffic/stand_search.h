@@ -50,7 +50,8 @@ void gf_searchStands(WeekSlot weekSlot, UseKind kind, DayMatch day, std::int32_t
                      std::vector<ParkCandidate>& candidates, const UseHalfHours* halfHours = nullptr);
 
 // Whether the static aircraft's learned use on the stand covers the week slot or one of the half
-// hours back to the largest fit offset the last passes reached (into the previous weekday).
+// hours back to the largest fit offset the last passes reached (into the previous weekday). A
+// week slot the clock could not give keeps the aircraft (true, logged once).
 bool gf_staticStillFits(WeekSlot weekSlot, std::int32_t standNumber, const AiAircraft& ac);
 
 // The static aircraft parked (active or being removed); with `average` (and unless the last pass

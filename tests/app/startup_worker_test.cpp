@@ -5,6 +5,7 @@
 
 #include "aircraftdata/airport_table.h"
 #include "aircraftdata/dbase.h"
+#include "airportparking/stock_airports.h"
 #include "app/run_closing.h"
 #include "foundation/explorer.h"
 #include "foundation/folders.h"

@@ -250,6 +250,20 @@ TEST_F(StandSearchTest, AStaticStillFitsBackToTheLargestFitOffset) {
     EXPECT_TRUE(gf_staticStillFits({7, 44}, 2, staticAircraftList[1])) << "the same day, 3 half hours back";
 }
 
+TEST_F(StandSearchTest, WithoutAWeekSlotAStaticStaysWhereItStands) {
+    const AircraftIdentity ids{gf_internAirline("KLM"), 0, gf_internModel("B738"), 0, 1};
+    // Not this aircraft's use: with a time it would leave.
+    addUse(standNumber(2), learnedUse("PH-BXA", 7, {47}, "KLM1234", "", ids));
+    AiAircraft& a = addStatic(2, standNumber(2), "KLM1234*", "PH-BXB");
+    a.identity.ids = ids;
+    maxFitReal = 6;
+    maxFitSoft = -1;
+    EXPECT_TRUE(gf_staticStillFits({-1, -1}, 2, staticAircraftList[0])) << "another aircraft, but no time to judge by";
+    gf_flushLog();
+    EXPECT_NE(logBody().find("gf_staticStillFits: the clock gives no week slot [-1,-1]"), std::string::npos)
+        << logBody();
+}
+
 TEST_F(StandSearchTest, ParkedStaticsAreCountedWithTheirAverageTime) {
     AiAircraft& a = addStatic(1, standNumber(1), "KLM1*");
     a.parkedSlot = {7, 47};
