@@ -45,13 +45,6 @@ std::vector<std::string> lf_fields(std::string_view line) {
     return fields;
 }
 
-const Airport* lf_airport(const FixedCode<4>& icao) {
-    const std::vector<Airport>& airports = gf_airportTable().airports;
-    const auto it = std::lower_bound(airports.begin(), airports.end(), icao,
-                                     [](const Airport& a, const FixedCode<4>& code) { return a.icao < code; });
-    return it != airports.end() && it->icao == icao ? &*it : nullptr;
-}
-
 bool lf_listed(const FixedCode<4>& icao) {
     return std::any_of(parkAirportList.begin(), parkAirportList.end(),
                        [&](const ParkAirport& p) { return p.icao == icao; });
@@ -76,7 +69,7 @@ void lf_addThirdPartyParkAirports() {
         // A name that is no airport code is not an airport file of this folder.
         const std::optional<FixedCode<4>> code = lf_codeOf(it->path().stem().string());
         if (!code || lf_listed(*code)) continue;
-        const Airport* airport = lf_airport(*code);
+        const Airport* airport = gf_airportByIcao(*code);
         if (airport == nullptr) continue;
         parkAirportList.push_back({"", {airport->lat, airport->lon}, 0.0, *code});
     }
@@ -116,7 +109,7 @@ bool gf_readMyParkAirports() {
                 gf_logError(fmt::format("{}: {}", "lf_readMyParkAirports", e.what()));
                 return false;
             }
-            const Airport* airport = lf_airport(icao);
+            const Airport* airport = gf_airportByIcao(icao);
             if (airport == nullptr) {
                 gf_showNotice(fmt::format("airport {} is unknown", first), true);
                 result = false;

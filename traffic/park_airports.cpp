@@ -43,15 +43,8 @@ bool lf_lowEnough() { return userState.altitudeAboveGround <= settings::AIRP_HEI
 
 bool lf_inRange(double distanceNm) { return distanceNm <= settings::AIRP_RANGE.value.load(); }
 
-const Airport* lf_airport(const FixedCode<4>& icao) {
-    const std::vector<Airport>& airports = gf_airportTable().airports;
-    const auto it = std::lower_bound(airports.begin(), airports.end(), icao,
-                                     [](const Airport& a, const FixedCode<4>& code) { return a.icao < code; });
-    return it != airports.end() && it->icao == icao ? &*it : nullptr;
-}
-
 bool lf_setParkAirport(const FixedCode<4>& icao) {
-    const Airport* airport = lf_airport(icao);
+    const Airport* airport = gf_airportByIcao(icao);
     if (airport == nullptr) {
         gf_setStatusText(&StatusTexts::parkAirport, "");
         gf_repaintStatusBand();
@@ -187,7 +180,8 @@ bool gf_rereadParkAirports(std::string& notice) {
     if (!destination.empty()) {
         try {
             const FixedCode<4> code(destination);
-            if (const Airport* airport = lf_airport(code)) gf_setDestinationFirst(code, {airport->lat, airport->lon});
+            if (const Airport* airport = gf_airportByIcao(code))
+                gf_setDestinationFirst(code, {airport->lat, airport->lon});
         } catch (const std::invalid_argument&) {
             gf_logError(fmt::format("destination '{}' is no airport code", destination));
         }

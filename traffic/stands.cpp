@@ -185,6 +185,16 @@ bool gf_usableWeekSlot(WeekSlot slot, std::string_view where) {
     return usable;
 }
 
+WeekSlot gf_weekSlotBack(WeekSlot now, std::int32_t back) {
+    WeekSlot slot = now;
+    slot.slot -= back;
+    while (slot.slot < 0) {
+        slot.slot += halfHoursPerDay;
+        slot.weekday = gf_previousWeekday(slot.weekday);
+    }
+    return slot;
+}
+
 void gf_clearStandTable() {
     gf_clearStands();
     for (LiveAircraft& ac : liveAircraftList) ac.standId = 0;

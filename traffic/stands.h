@@ -69,7 +69,9 @@ std::int32_t gf_weekKey(WeekSlot slot);
 // Half hours from `then` to `now`, taken into the week (0..335).
 std::int32_t gf_halfHoursSince(WeekSlot now, WeekSlot then);
 std::int32_t gf_previousWeekday(std::int32_t weekday);  // Monday's is 7
-std::int32_t gf_nextWeekday(std::int32_t weekday);      // 7 is followed by 1
+// The week slot `back` half hours earlier, into the previous weekdays past midnight.
+WeekSlot gf_weekSlotBack(WeekSlot now, std::int32_t back);
+std::int32_t gf_nextWeekday(std::int32_t weekday);  // 7 is followed by 1
 // Whether the week slot names a weekday 1..7 and a half hour 0..47. A clock that cannot give the
 // time gives none; the first such slot after a good one is logged once, naming `where`.
 bool gf_usableWeekSlot(WeekSlot slot, std::string_view where);

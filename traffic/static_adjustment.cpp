@@ -28,16 +28,6 @@ bool lf_sameIds(const AircraftIdentity& a, const AircraftIdentity& b) {
     return a.airlineId == b.airlineId && a.operatorId == b.operatorId && a.modelId == b.modelId;
 }
 
-WeekSlot lf_slotBack(WeekSlot now, std::int32_t back) {
-    WeekSlot slot = now;
-    slot.slot -= back;
-    while (slot.slot < 0) {
-        slot.slot += 48;
-        slot.weekday = gf_previousWeekday(slot.weekday);
-    }
-    return slot;
-}
-
 void lf_keep(const AiAircraft& a) {
     const FlightIdentity& id = a.identity;
     keepList.push_back(
@@ -51,7 +41,7 @@ void lf_dropCandidate(const ParkCandidate* c) {
 }
 
 void lf_decideKeepBySlot(const AiAircraft& a, const ParkCandidate* u, WeekSlot now) {
-    const WeekSlot then = lf_slotBack(now, u->fitOffset);
+    const WeekSlot then = gf_weekSlotBack(now, u->fitOffset);
     if (gf_weekKey(a.parkedSlot) < gf_weekKey(then)) {
         lf_remove(a);
     } else {

@@ -51,17 +51,6 @@ bool lf_waitsForRemoval(const ParkCandidate& c) {
                        [&](const AiAircraft& ac) { return lf_beingRemoved(ac) && lf_onOrNext(*stand, ac.standId); });
 }
 
-// The half hours `back` before now, into the previous weekday past midnight.
-WeekSlot lf_slotBack(WeekSlot now, std::int32_t back) {
-    WeekSlot slot = now;
-    slot.slot -= back;
-    while (slot.slot < 0) {
-        slot.slot += 48;
-        slot.weekday = gf_previousWeekday(slot.weekday);
-    }
-    return slot;
-}
-
 std::string lf_callsignOf(const ParkCandidate& c, std::int32_t id) {
     if (c.callsign1.empty()) return fmt::format("{}{}{}", gf_airlineCode(c.ids.airlineId), id, "*");
     const std::string& first = c.staysNextHalfHour ? c.callsign1 : c.callsign2;
@@ -151,7 +140,7 @@ void gf_prepareNextStatic() {
     performance.id = id;
     AiAircraft ac(performance, stand->number, {stand->lat, stand->lon, stand->heading}, stand->cargo);
     if (!gf_matchLiveryStatic(ac, stand->name, stand->cargo)) return;
-    ac.parkedSlot = lf_slotBack(gf_currentWeekSlot(), c.fitOffset);
+    ac.parkedSlot = gf_weekSlotBack(gf_currentWeekSlot(), c.fitOffset);
     ac.simState = SimState::adding2sim;
     AddRequest request;
     request.initialPosition = {stand->lat, stand->lon, 0.0, 0.0, 0.0, stand->heading * 180.0 / std::numbers::pi, 1, 0};
@@ -173,14 +162,7 @@ void gf_removeAllParking() {
         ac.standPlace = {};
         ac.standId = 0;
         ac.standCargo = false;
-        if (ac.simState == SimState::active) {
-            gf_removeAircraftFromSim(ac);
-        } else if (ac.simState == SimState::adding2sim && !ac.removeWhenCreated) {
-            if (gf_eraseAddRequest(liveAddQueue, ac.identity.callsign))
-                ac.cancelled = true;
-            else
-                ac.removeWhenCreated = true;
-        }
+        gf_withdrawLiveAc(ac);
     }
     std::erase_if(liveAircraftList, [](const LiveAircraft& ac) { return ac.cancelled; });
     gf_resetParkAirport();

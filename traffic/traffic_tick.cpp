@@ -226,15 +226,6 @@ bool gf_removeFarthestLiveAc(double d) {
 }
 
 void gf_withdrawLiveTraffic() {
-    for (LiveAircraft& ac : liveAircraftList) {
-        if (ac.simState == SimState::active) {
-            gf_removeAircraftFromSim(ac);
-        } else if (ac.simState == SimState::adding2sim && !ac.removeWhenCreated) {
-            if (gf_eraseAddRequest(liveAddQueue, ac.identity.callsign))
-                ac.cancelled = true;
-            else
-                ac.removeWhenCreated = true;
-        }
-    }
+    for (LiveAircraft& ac : liveAircraftList) gf_withdrawLiveAc(ac);
     std::erase_if(liveAircraftList, [](const LiveAircraft& ac) { return ac.cancelled; });
 }

@@ -148,7 +148,7 @@ TEST_F(ParkTest, AReReadKeepsTheDestinationFirst) {
 class ParkAirportStepTest : public ParkTest {
 protected:
     ParkAirportStepTest() {
-        const std::vector<FileStand> stands{{"D7", 0.0, 0.0}, {"D8", 90.0, 120.0}, {"D9", 270.0, 120.0}};
+        const std::vector<FileStand> stands{{"D7", 0.0, 0.0, ""}, {"D8", 90.0, 120.0, ""}, {"D9", 270.0, 120.0, ""}};
         write("airports/my_thirdparty/EHAM.xml",
               airportFileXml(parameter("altitude", "-11") + parameter("publisher", "Test"), stands));
         write("airports/my_park_airports.txt", "EHAM\n");
@@ -259,7 +259,7 @@ TEST_F(ParkAirportStepTest, ADestinationStaysTheParkAirportWhileTheUserMoves) {
 
 TEST_F(ParkTest, AParkingFileTheReaderRefusesGivesTheAirportUpAndTheRunGoesOn) {
     // Without its altitude the reader raises user error 65.
-    write("airports/my_thirdparty/EHAM.xml", airportFileXml(parameter("publisher", "Test"), {{"D7", 0.0, 0.0}}));
+    write("airports/my_thirdparty/EHAM.xml", airportFileXml(parameter("publisher", "Test"), {{"D7", 0.0, 0.0, ""}}));
     placeUser(metresFrom(airport, 0.0, 0.0), true);
     gf_parkAirportStep(true);
     ASSERT_TRUE(gf_hasParkAirport());
