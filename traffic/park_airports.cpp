@@ -224,6 +224,8 @@ void gf_resetParkAirport() {
     if (!settings::INITIAL_LOAD_ONLY.value.load()) gf_enableControlOf(settings::nowButton, false);
     gf_enableControlOf(settings::flushStaticButton, false);
     parkAirport = {};
+    // A park airport given up before its file was read leaves no read to do.
+    parkCalculationRequest = false;
     reservedStandName.clear();
     gf_resetParkAirportPlace();
     for (std::string StatusTexts::*text :

@@ -15,6 +15,7 @@ namespace {
 using namespace engine_testing;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::vector<std::string> listed() {
     std::vector<std::string> codes;
@@ -174,6 +175,17 @@ TEST_F(ParkAirportStepTest, OnTheGroundTheNearestAirportWithAFileIsChosenAndRead
     const std::string log = logBody();
     EXPECT_THAT(log, HasSubstr("User aircraft on the ground at EHAM"));
     EXPECT_THAT(log, HasSubstr("The park airport is EHAM (AMS)"));
+}
+
+TEST_F(ParkAirportStepTest, AParkAirportGivenUpBeforeItsFileIsReadLeavesNoReadToDo) {
+    placeUser(metresFrom(airport, 0.0, 0.0), true);
+    gf_parkAirportStep(true);
+    ASSERT_TRUE(parkCalculationRequest);
+    gf_removeAllParking();
+    EXPECT_FALSE(parkCalculationRequest);
+    placeUser({53.5, 6.0}, true);
+    gf_parkAirportStep(false);
+    EXPECT_THAT(logBody(), Not(HasSubstr("not found")));
 }
 
 TEST_F(ParkAirportStepTest, OnTheGroundFarFromAnyAirportNothingIsChosen) {
