@@ -161,6 +161,13 @@ const Airport* gf_closestAirport(const LatLon& position, const ClosestStandLooku
 
 bool gf_isSupportedAirport(const FixedCode<4>& icao) { return airportTable.codes.contains(lf_codeKey(icao)); }
 
+const Airport* gf_airportByIcao(const FixedCode<4>& icao) {
+    const std::vector<Airport>& airports = airportTable.airports;
+    const auto it = std::lower_bound(airports.begin(), airports.end(), icao,
+                                     [](const Airport& a, const FixedCode<4>& code) { return a.icao < code; });
+    return it != airports.end() && it->icao == icao ? &*it : nullptr;
+}
+
 std::string airportText(const Airport& airport) {
     std::string text = airport.icao.isEmpty() ? std::string("?") : airport.icao.toString();
     if (airport.iata != gf_noIata()) text += " (" + airport.iata.toString() + ")";

@@ -50,6 +50,8 @@ using ClosestStandLookup =
 const Airport* gf_closestAirport(const LatLon& position, const ClosestStandLookup& closestStand);
 
 bool gf_isSupportedAirport(const FixedCode<4>& icao);
+// The airport with that code; nullptr when the database does not hold it.
+const Airport* gf_airportByIcao(const FixedCode<4>& icao);
 
 // "EHAM (AMS)"; "EHAM" when the IATA code is "XXX"; "?" for an empty ICAO code.
 std::string airportText(const Airport& airport);

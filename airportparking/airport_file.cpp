@@ -144,6 +144,8 @@ bool lf_buildDocument(pugi::xml_document& document, const AirportFile& file, Apf
     if (!parkpositions) return false;
     const bool handmade = mode == ApfWriteMode::learned && ParkFileHandmade;
     for (const Stand& stand : file.stands) lf_appendStand(parkpositions, stand, mode, handmade);
+    if (mode == ApfWriteMode::learned)
+        for (const pugi::xml_node parkpos : file.carriedStands.children("parkpos")) parkpositions.append_copy(parkpos);
     return true;
 }
 

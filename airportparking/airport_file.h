@@ -5,6 +5,8 @@
 #include "airportparking/stand_table.h"
 #include "foundation/fixed_code.h"
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,9 @@ struct AirportFile {
     std::int32_t qfSoft = 0;    // percent
     std::int32_t altitude = 0;  // feet
     StandList stands;           // in the order they are written
+    // Learned mode: parkpos elements written after the stands as they are (learned stands the
+    // airport file no longer holds); none when empty.
+    pugi::xml_node carriedStands;
 };
 
 enum class ApfWriteMode {

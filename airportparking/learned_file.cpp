@@ -90,10 +90,12 @@ void lf_mergeStands(const pugi::xml_node& document, const fs::path& path, bool o
         const std::string id = parkpos.attribute("id").as_string();
         const auto known = byName.find(id);
         if (!parkpos.attribute("manual").as_bool(false)) {
-            if (known == byName.end())
+            if (known == byName.end()) {
                 gf_logLine(fmt::format("learned stand {} in {} not found?", id, lf_pathText(path)));
-            else
+                UnmatchedLearnedStands.append_copy(parkpos);
+            } else {
                 lf_mergeLearnedStand(id, parkpos, oldVersion, stands[known->second]);
+            }
             continue;
         }
         if (known != byName.end()) {

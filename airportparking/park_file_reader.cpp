@@ -54,6 +54,7 @@ void lf_readHeader(const pugi::xml_document& document, const std::string& name, 
 // of the learned file (empty when none was read).
 fs::path lf_mergeLearnedFile(const std::string& name, const ParkFileHeader& header, const FixedCode<4>& icao,
                              StandList& stands) {
+    UnmatchedLearnedStands.reset();
     const fs::path derived = gf_learnedApfPath(name, header.publisher);
     // Found by Windows rules, as a file the user renamed would be there.
     const fs::path learnedFolder = gf_fixedPaths().airports / "learned";

@@ -8,4 +8,5 @@ void gf_resetParkFileState() {
     RtTrafficWeek = 0;
     ParkFileRead = false;
     ParkLearnedFileIncomplete = false;
+    UnmatchedLearnedStands.reset();
 }

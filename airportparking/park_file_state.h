@@ -6,6 +6,8 @@
 
 #include "airportparking/quality_factors.h"
 
+#include <pugixml.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -30,4 +32,7 @@ inline std::atomic<bool> ParkFileRead{false};
 // The learned file's merge broke off part way: it was not read whole, so it is never overwritten.
 inline bool ParkLearnedFileIncomplete = false;
 
+// The learned stands of the learned file that the airport file no longer holds, as they were read
+// (parkpos elements): written back unchanged, so a stand that comes back keeps what it learned.
+inline pugi::xml_document UnmatchedLearnedStands;
 void gf_resetParkFileState();

@@ -41,6 +41,7 @@
 #include "platform/ui/window_layer.h"
 #include "simlink/sim_installation.h"
 #include "traffic/flight_plans.h"
+#include "traffic/park_airport_list.h"
 #include "traffic/park_airports.h"
 
 #include <fmt/format.h>

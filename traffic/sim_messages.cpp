@@ -293,6 +293,17 @@ void gf_removeAircraftFromSim(LiveAircraft& ac) {
     lf_queueRemovalOf(ac);
 }
 
+void gf_withdrawLiveAc(LiveAircraft& ac) {
+    if (ac.simState == SimState::active) {
+        gf_removeAircraftFromSim(ac);
+    } else if (ac.simState == SimState::adding2sim && !ac.removeWhenCreated) {
+        if (gf_eraseAddRequest(liveAddQueue, ac.identity.callsign))
+            ac.cancelled = true;
+        else
+            ac.removeWhenCreated = true;
+    }
+}
+
 void gf_removeStaticFromSim(AiAircraft& ac) {
     if (lf_startRemoval(ac)) lf_queueRemovalOf(ac);
 }

@@ -28,6 +28,10 @@ void gf_handleSimMessages();
 // removal. An aircraft already being removed or respawned is left alone.
 void gf_removeAircraftFromSim(LiveAircraft& ac);
 void gf_removeStaticFromSim(AiAircraft& ac);
+// Takes the live aircraft out of the simulator without touching one not yet asked for: an active
+// one is removed, a queued creation withdrawn (marked cancelled, for the caller to erase), one
+// already handed on removed once it is created.
+void gf_withdrawLiveAc(LiveAircraft& ac);
 
 // Drops every request with the callsign, keeping the others' order; false for an empty
 // callsign or when none was found.

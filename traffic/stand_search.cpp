@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -33,15 +34,40 @@ bool lf_seenLive(const std::string& callsign) {
     return !callsign.empty() && (liveIdentities.contains(callsign) || liveIdentities.contains(callsign + "_"));
 }
 
+// The half span of the first active static aircraft on each stand, by stand number (-1 where
+// none stands): one search asks it for every usable entry of every stand.
+using ParkedSpans = std::vector<double>;
+
+ParkedSpans lf_parkedSpans() {
+    ParkedSpans spans(standTable.stands.size() + 1, -1.0);
+    for (const AiAircraft& ac : staticAircraftList) {
+        if (ac.simState != SimState::active || ac.standId <= 0) continue;
+        const auto number = static_cast<std::size_t>(ac.standId);
+        if (number < spans.size() && spans[number] < 0.0) spans[number] = ac.halfSpan;
+    }
+    return spans;
+}
+
 // Whether an active static aircraft on the overlapping stand stands too close for the use.
-bool lf_crowdedBy(const Stand& stand, std::uint32_t overlap, double halfSpan) {
+bool lf_crowdedBy(const Stand& stand, std::uint32_t overlap, double halfSpan, const ParkedSpans& spans) {
     const Stand* other = gf_standByNumber(static_cast<std::int32_t>(overlap));
-    if (other == nullptr) return false;
-    const auto parked = std::find_if(staticAircraftList.begin(), staticAircraftList.end(), [&](const AiAircraft& ac) {
-        return ac.simState == SimState::active && ac.standId == other->number;
-    });
-    return parked != staticAircraftList.end() &&
-           gf_distanceNm({other->lat, other->lon}, {stand.lat, stand.lon}) < parked->halfSpan + halfSpan;
+    if (other == nullptr || other->number <= 0 || static_cast<std::size_t>(other->number) >= spans.size()) return false;
+    const double parked = spans[static_cast<std::size_t>(other->number)];
+    return parked >= 0.0 && gf_distanceNm({other->lat, other->lon}, {stand.lat, stand.lon}) < parked + halfSpan;
+}
+
+bool lf_isUsableAt(const ParkDataEntry& entry, UseKind kind, DayMatch day, std::int32_t weekday, std::int32_t slot,
+                   const Stand& stand, const ParkedSpans& spans) {
+    if (entry.order == 0 || entry.skipped) return false;
+    if (day == DayMatch::sameDay && entry.day != weekday) return false;
+    if (kind == UseKind::real ? entry.real == 0 : entry.real == 1) return false;
+    if (!entry.hh.test(static_cast<std::size_t>(slot))) return false;
+    if (stand.heli && !settings::HELICOPTERS.value.load()) return false;
+    if (stand.blocked) return false;
+    if (stand.overlaps.empty()) return true;
+    const double halfSpan = gf_halfWingspan(entry.identity.modelId);
+    return std::none_of(stand.overlaps.begin(), stand.overlaps.end(),
+                        [&](std::uint32_t overlap) { return lf_crowdedBy(stand, overlap, halfSpan, spans); });
 }
 
 const ParkDataEntry* lf_entryWithOrder(const Stand& stand, std::int32_t order) {
@@ -78,12 +104,25 @@ bool lf_staysNextHalfHour(const Stand& stand, const ParkDataEntry& e, WeekSlot n
     });
 }
 
+// Whether the stand has a use the search could take at the weekday and half hour; without the
+// list every stand is searched.
+bool lf_mayServe(const Stand& stand, UseKind kind, DayMatch day, std::int32_t weekday, std::int32_t slot,
+                 const UseHalfHours* halfHours) {
+    if (stand.blocked || (stand.heli && !settings::HELICOPTERS.value.load())) return false;
+    if (halfHours == nullptr) return true;
+    const auto index = static_cast<std::size_t>(stand.number - 1);
+    if (stand.number < 1 || index >= halfHours->byStand.size()) return true;
+    const std::size_t column = (kind == UseKind::real ? 0 : 8) + (day == DayMatch::sameDay ? weekday : 0);
+    return (halfHours->byStand[index][column] >> slot & 1U) != 0;
+}
+
 void lf_searchStand(Stand& stand, WeekSlot now, UseKind kind, DayMatch day, std::int32_t weekday, std::int32_t slot,
-                    std::int32_t fitOffset, std::vector<ParkCandidate>& candidates) {
-    std::vector<std::uint16_t> orders;
-    orders.reserve(ordersRoom);
+                    std::int32_t fitOffset, const ParkedSpans& spans, std::vector<std::uint16_t>& orders,
+                    std::vector<ParkCandidate>& candidates) {
+    orders.clear();
     for (const ParkDataEntry& e : stand.options)
-        if (gf_isUsableAt(e, kind, day, weekday, slot, stand)) orders.push_back(static_cast<std::uint16_t>(e.order));
+        if (lf_isUsableAt(e, kind, day, weekday, slot, stand, spans))
+            orders.push_back(static_cast<std::uint16_t>(e.order));
     if (orders.empty()) return;
     std::int32_t order = orders.front();
     if (orders.size() >= 2 && settings::RANDOM.value.load()) {
@@ -120,15 +159,7 @@ bool lf_fitsBack(const Stand& stand, std::int32_t weekday, const AiAircraft& ac,
 
 bool gf_isUsableAt(const ParkDataEntry& entry, UseKind kind, DayMatch day, std::int32_t weekday, std::int32_t slot,
                    const Stand& stand) {
-    if (entry.order == 0 || entry.skipped) return false;
-    if (day == DayMatch::sameDay && entry.day != weekday) return false;
-    if (kind == UseKind::real ? entry.real == 0 : entry.real == 1) return false;
-    if (!entry.hh.test(static_cast<std::size_t>(slot))) return false;
-    if (stand.heli && !settings::HELICOPTERS.value.load()) return false;
-    if (stand.blocked) return false;
-    const double halfSpan = gf_halfWingspan(entry.identity.modelId);
-    return std::none_of(stand.overlaps.begin(), stand.overlaps.end(),
-                        [&](std::uint32_t overlap) { return lf_crowdedBy(stand, overlap, halfSpan); });
+    return lf_isUsableAt(entry, kind, day, weekday, slot, stand, lf_parkedSpans());
 }
 
 bool gf_isAlreadyPresent(const ParkDataEntry& entry) {
@@ -151,8 +182,25 @@ bool gf_isAlreadyPresent(const ParkDataEntry& entry) {
                        [&](const LiveParkedEntry& p) { return lf_same(p.callsign, c1) || lf_same(p.callsign, c2); });
 }
 
+UseHalfHours gf_useHalfHours() {
+    UseHalfHours halfHours;
+    halfHours.byStand.resize(standTable.stands.size());
+    for (std::size_t i = 0; i < standTable.stands.size(); ++i) {
+        std::array<std::uint64_t, 16>& columns = halfHours.byStand[i];
+        columns.fill(0);
+        for (const ParkDataEntry& e : standTable.stands[i].options) {
+            if (e.order == 0 || e.skipped) continue;
+            const std::uint64_t bits = e.hh.to_ullong();
+            const std::size_t kind = e.real == 1 ? 0 : 8;
+            columns[kind] |= bits;
+            if (e.day >= 1 && e.day <= 7) columns[kind + static_cast<std::size_t>(e.day)] |= bits;
+        }
+    }
+    return halfHours;
+}
+
 void gf_searchStands(WeekSlot weekSlot, UseKind kind, DayMatch day, std::int32_t fitOffset,
-                     std::vector<ParkCandidate>& candidates) {
+                     std::vector<ParkCandidate>& candidates, const UseHalfHours* halfHours) {
     if (!gf_usableWeekSlot(weekSlot, "lf_searchStands")) return;
     std::int32_t slot = weekSlot.slot - fitOffset;
     std::int32_t weekday = weekSlot.weekday;
@@ -160,10 +208,13 @@ void gf_searchStands(WeekSlot weekSlot, UseKind kind, DayMatch day, std::int32_t
         slot += 48;
         weekday = gf_previousWeekday(weekday);
     }
+    const ParkedSpans spans = lf_parkedSpans();
+    std::vector<std::uint16_t> orders;
+    orders.reserve(ordersRoom);
     try {
         for (Stand& stand : standTable.stands) {
-            if (stand.reserved || stand.selected) continue;
-            lf_searchStand(stand, weekSlot, kind, day, weekday, slot, fitOffset, candidates);
+            if (stand.reserved || stand.selected || !lf_mayServe(stand, kind, day, weekday, slot, halfHours)) continue;
+            lf_searchStand(stand, weekSlot, kind, day, weekday, slot, fitOffset, spans, orders, candidates);
         }
     } catch (const std::out_of_range& e) {
         gf_logError(fmt::format("{}: day: {}, offset {}: {}", "lf_searchStands", fmt::format("[{},{}]", weekday, slot),

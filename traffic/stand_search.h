@@ -10,6 +10,7 @@
 #include "traffic/stands.h"
 #include "traffic/static_parking_plan.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +36,18 @@ bool gf_isAlreadyPresent(const ParkDataEntry& entry);
 // use gives one candidate and is selected. A use whose aircraft is present is passed by for the
 // rest of the search. Nothing without a usable week slot (logged once); a failure part way is
 // logged and keeps the candidates found.
+//
+// `halfHours` (from gf_useHalfHours, made before the passes of one plan) lets the search pass by
+// the stands that have no use in the half hour: a plan of many stands and uses searches each
+// offset of each pass over all of them.
+struct UseHalfHours {
+    // By stand number - 1: for real uses (columns 0..7) and soft ones (8..15), the half hours of
+    // any day (column 0 or 8) and of each weekday (1..7 or 9..15), as bits 0..47.
+    std::vector<std::array<std::uint64_t, 16>> byStand;
+};
+UseHalfHours gf_useHalfHours();
 void gf_searchStands(WeekSlot weekSlot, UseKind kind, DayMatch day, std::int32_t fitOffset,
-                     std::vector<ParkCandidate>& candidates);
+                     std::vector<ParkCandidate>& candidates, const UseHalfHours* halfHours = nullptr);
 
 // Whether the static aircraft's learned use on the stand covers the week slot or one of the half
 // hours back to the largest fit offset the last passes reached (into the previous weekday). A

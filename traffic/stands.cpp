@@ -6,6 +6,7 @@
 #include "airportparking/stand_table.h"
 #include "foundation/log.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/traffic_lists.h"
 
 #include <fmt/format.h>
 
@@ -184,8 +185,33 @@ bool gf_usableWeekSlot(WeekSlot slot, std::string_view where) {
     return usable;
 }
 
-void gf_resetStands() {
+WeekSlot gf_weekSlotBack(WeekSlot now, std::int32_t back) {
+    WeekSlot slot = now;
+    slot.slot -= back;
+    while (slot.slot < 0) {
+        slot.slot += halfHoursPerDay;
+        slot.weekday = gf_previousWeekday(slot.weekday);
+    }
+    return slot;
+}
+
+void gf_clearStandTable() {
     gf_clearStands();
+    for (LiveAircraft& ac : liveAircraftList) ac.standId = 0;
+    for (AiAircraft& ac : staticAircraftList) ac.standId = 0;
+}
+
+void gf_setStandReserved(const std::string& name, bool reserved) {
+    if (name.empty()) return;
+    for (Stand& stand : standTable.stands)
+        if (stand.name == name) {
+            stand.reserved = reserved;
+            return;
+        }
+}
+
+void gf_resetStands() {
+    gf_clearStandTable();
     gf_resetParkFileState();
     LearnedUpdateCount = 0;
     {

@@ -69,10 +69,18 @@ std::int32_t gf_weekKey(WeekSlot slot);
 // Half hours from `then` to `now`, taken into the week (0..335).
 std::int32_t gf_halfHoursSince(WeekSlot now, WeekSlot then);
 std::int32_t gf_previousWeekday(std::int32_t weekday);  // Monday's is 7
-std::int32_t gf_nextWeekday(std::int32_t weekday);      // 7 is followed by 1
+// The week slot `back` half hours earlier, into the previous weekdays past midnight.
+WeekSlot gf_weekSlotBack(WeekSlot now, std::int32_t back);
+std::int32_t gf_nextWeekday(std::int32_t weekday);  // 7 is followed by 1
 // Whether the week slot names a weekday 1..7 and a half hour 0..47. A clock that cannot give the
 // time gives none; the first such slot after a good one is logged once, naming `where`.
 bool gf_usableWeekSlot(WeekSlot slot, std::string_view where);
+
+// Empties the stand table and takes every aircraft off its stand number, so that no number of
+// the old table marks a stand of the next one.
+void gf_clearStandTable();
+// The named stand's reserved mark set or cleared; no such stand (or an empty name): nothing.
+void gf_setStandReserved(const std::string& name, bool reserved);
 
 // The stand table, the park file's header values, the learned-update count and the user stand
 // kept for the last position emptied (run reset).

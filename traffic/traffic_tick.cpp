@@ -2,6 +2,7 @@
 #include "traffic/traffic_tick.h"
 
 #include "aircraftdata/livery_matching.h"
+#include "airportparking/park_file_hooks.h"
 #include "airportparking/stand_table.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
@@ -19,6 +20,7 @@
 #include "traffic/parked_live.h"
 #include "traffic/sim_messages.h"
 #include "traffic/stands.h"
+#include "traffic/static_adjustment.h"
 #include "traffic/static_aircraft.h"
 #include "traffic/static_parking_plan.h"
 #include "traffic/traffic_intake.h"
@@ -162,6 +164,14 @@ void gf_installTrafficHooks() {
     gf_setSimMessagePoster(gf_postSimMessage);
     realTrafficServer.withdrawLiveTraffic = gf_withdrawLiveTraffic;
     gf_setUserStandNameSource([](const LatLon& position) { return gf_userStandName(position); });
+    ParkFileHooks hooks = gf_parkFileHooks();
+    hooks.parkAirportIcao = [] { return parkAirport.icao; };
+    hooks.setParkAirportElevation = [](std::int32_t feet) {
+        if (gf_hasParkAirport())
+            gf_publishParkAirportPlace(ParkAirportPlace{{parkAirport.lat, parkAirport.lon}, static_cast<double>(feet)});
+    };
+    hooks.setReaderParkElevation = [](std::int32_t feet) { trafficReader.setParkElevation(feet); };
+    gf_setParkFileHooks(std::move(hooks));
 }
 
 void gf_resetTraffic() {
@@ -179,6 +189,7 @@ void gf_resetTraffic() {
     liveAddQueue = {};
     staticAddQueue = {};
     gf_resetStaticAdjustment();
+    gf_resetUserCollisionState();
     staticAircraftList.clear();
     {
         std::lock_guard lock(trafficRecordMutex);
@@ -215,15 +226,6 @@ bool gf_removeFarthestLiveAc(double d) {
 }
 
 void gf_withdrawLiveTraffic() {
-    for (LiveAircraft& ac : liveAircraftList) {
-        if (ac.simState == SimState::active) {
-            gf_removeAircraftFromSim(ac);
-        } else if (ac.simState == SimState::adding2sim && !ac.removeWhenCreated) {
-            if (gf_eraseAddRequest(liveAddQueue, ac.identity.callsign))
-                ac.cancelled = true;
-            else
-                ac.removeWhenCreated = true;
-        }
-    }
+    for (LiveAircraft& ac : liveAircraftList) gf_withdrawLiveAc(ac);
     std::erase_if(liveAircraftList, [](const LiveAircraft& ac) { return ac.cancelled; });
 }
