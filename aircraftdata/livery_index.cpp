@@ -5,6 +5,8 @@
 #include "foundation/random.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,42 +15,40 @@ namespace {
 
 LiveryTables tables;
 
-// One pass over the sorted liveries: those without operator, or those with one. Each group of
-// one key is filed whole once it ends, each model's titles once the model changes.
-void lf_fileGroups(bool withOperator) {
+// One pass over the sorted liveries: those without operator, or those with one. A group of one
+// key is filed unless an earlier group filed that key; within it each model's titles, unless
+// the group filed that model already.
+void lf_fileGroups(bool withOperator, std::vector<bool>& keyFiled) {
+    const std::vector<LiveryView>& liveries = tables.liveries.liveries;
+    LiveryIndexTable& index = tables.LiveryIndex;
     std::optional<std::pair<std::uint16_t, std::uint16_t>> group;  // airline and operator id
     std::uint16_t key = 0;
-    ModelLiveries models;
     std::uint16_t model = 0;
-    std::vector<LiveryTitleEntry> entries;
-    const auto drop = [](const std::vector<LiveryTitleEntry>& dropped) {
-        for (const LiveryTitleEntry& entry : dropped) tables.unfiledTitles.insert(entry.title.data());
-    };
-    const auto fileModel = [&] {
-        if (!entries.empty() && !models.try_emplace(model, std::move(entries)).second) drop(entries);
-        entries.clear();
-    };
-    const auto fileKey = [&] {
-        fileModel();
-        if (group && !models.empty() && !tables.LiveryIndex.try_emplace(key, std::move(models)).second)
-            for (const auto& [dropped, titles] : models) drop(titles);
-        models.clear();
-    };
-    for (const LiveryData& livery : tables.liveries) {
+    bool keyFree = false;
+    bool modelFree = false;
+    std::vector<std::uint16_t> groupModels;
+    for (std::size_t i = 0; i < liveries.size(); ++i) {
+        const LiveryView& livery = liveries[i];
         if ((livery.ids.operatorId != 0) != withOperator) continue;
         const std::pair ids{livery.ids.airlineId, livery.ids.operatorId};
-        if (group != ids) {
-            fileKey();
-            group = ids;
-            key = gf_liveryKey(livery.ids);
+        if (group != ids || model != livery.ids.modelId) {
+            index.close(key, model);
+            if (group != ids) {
+                group = ids;
+                key = gf_liveryKey(livery.ids);
+                keyFree = !keyFiled[key];
+                keyFiled[key] = true;
+                groupModels.clear();
+            }
             model = livery.ids.modelId;
-        } else if (model != livery.ids.modelId) {
-            fileModel();
-            model = livery.ids.modelId;
+            modelFree = std::find(groupModels.begin(), groupModels.end(), model) == groupModels.end();
+            if (modelFree) groupModels.push_back(model);
         }
-        entries.push_back({livery.title, livery.ids.cargo != 0});
+        if (!keyFree || !modelFree) continue;
+        index.append({livery.title, livery.ids.cargo != 0});
+        tables.filed[i] = true;
     }
-    fileKey();
+    index.close(key, model);
 }
 
 std::uint16_t lf_randomModel(const std::vector<std::uint16_t>& models) {
@@ -67,63 +67,69 @@ std::uint16_t gf_liveryKey(const AircraftIdentity& ids) {
     return gf_internAirline(combined);
 }
 
-void gf_buildLiveryIndex(std::list<LiveryData> liveries) {
+void gf_buildLiveryIndex(LiveryBlock liveries) {
     tables.liveries = std::move(liveries);
-    tables.LiveryIndex.reserve(2048);
-    lf_fileGroups(false);
-    lf_fileGroups(true);
-    tables.indexedTitles.reserve(tables.liveries.size());
-    for (const auto& [key, models] : tables.LiveryIndex)
-        for (const auto& [model, entries] : models)
-            for (const LiveryTitleEntry& entry : entries) tables.indexedTitles.insert(entry.title);
+    const std::size_t count = tables.liveries.liveries.size();
+    tables.filed.assign(count, false);
+    tables.LiveryIndex.reserve(count);
+    std::vector<bool> keyFiled(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1);
+    lf_fileGroups(false, keyFiled);
+    lf_fileGroups(true, keyFiled);
+    tables.LiveryIndex.seal();
+    // Numbered in the scan result's order; a title that no filed livery has gets none.
+    const std::vector<LiveryView>& all = tables.liveries.liveries;
+    tables.indexedTitles.reserve(count);
+    tables.titleNumbers.assign(count, noIndexedTitle);
+    for (std::size_t i = 0; i < count; ++i)
+        if (tables.filed[i])
+            tables.titleNumbers[i] = static_cast<std::uint32_t>(tables.indexedTitles.insert(all[i].title).first -
+                                                                tables.indexedTitles.begin());
+    for (std::size_t i = 0; i < count; ++i)
+        if (!tables.filed[i]) tables.titleNumbers[i] = gf_indexedTitleNumber(all[i].title);
 }
 
 void gf_buildAirlineModelTitles() {
-    tables.AirlineModelTitles[passengerTable].reserve(2048);
-    tables.AirlineModelTitles[cargoTable].reserve(256);
-    for (const auto& [key, models] : tables.LiveryIndex) {
-        for (const auto& [model, entries] : models) {
-            std::array<TitleViews, 2> parts;
-            for (const LiveryTitleEntry& entry : entries)
-                parts[entry.cargo ? cargoTable : passengerTable].push_back(entry.title);
-            for (std::size_t table : {passengerTable, cargoTable}) {
-                if (parts[table].empty()) continue;
-                std::sort(parts[table].begin(), parts[table].end());
-                tables.AirlineModelTitles[table][key][model] = std::move(parts[table]);
-            }
+    const LiveryIndexTable& index = tables.LiveryIndex;
+    for (AirlineModelTitleTable& table : tables.AirlineModelTitles) table.reserve(index.items().size());
+    for (const auto& list : index.lists()) {
+        for (const LiveryTitleEntry& entry : index.itemsOf(list))
+            tables.AirlineModelTitles[entry.cargo ? cargoTable : passengerTable].append(entry.title);
+        for (AirlineModelTitleTable& table : tables.AirlineModelTitles) {
+            // The scan result lists a key's titles of one model in title order already.
+            const std::span<std::string_view> titles = table.openItems();
+            if (!std::is_sorted(titles.begin(), titles.end())) std::sort(titles.begin(), titles.end());
+            table.close(list.key, list.model);
         }
     }
+    for (AirlineModelTitleTable& table : tables.AirlineModelTitles) table.seal();
 }
 
 void gf_buildModelTitles() {
-    tables.ModelTitles[passengerTable].reserve(324);
-    tables.ModelTitles[cargoTable].reserve(75);
-    for (const auto& [key, models] : tables.LiveryIndex) {
-        for (const auto& [model, entries] : models) {
-            TitleViews* lists[2] = {nullptr, nullptr};
-            for (const LiveryTitleEntry& entry : entries) {
-                const std::size_t table = entry.cargo ? cargoTable : passengerTable;
-                if (lists[table] == nullptr) lists[table] = &tables.ModelTitles[table][model];
-                lists[table]->push_back(entry.title);
-            }
-        }
+    // Each model's titles of one key are in title order already, so sorting is merging them.
+    std::vector<std::pair<std::uint16_t, std::string_view>> titles;
+    for (const std::size_t table : {passengerTable, cargoTable}) {
+        const AirlineModelTitleTable& byKey = tables.AirlineModelTitles[table];
+        titles.clear();
+        titles.reserve(byKey.items().size());
+        for (const auto& list : byKey.lists())
+            for (const std::string_view title : byKey.itemsOf(list)) titles.emplace_back(list.model, title);
+        // Sorted lists make the choice among them repeatable.
+        tables.ModelTitles[table].assign(titles);
+        tables.ModelTitles[table].sortEach(std::less<std::string_view>());
     }
-    // The index's order is a hash map's; sorted lists make the choice repeatable.
-    for (ModelTitleTable& table : tables.ModelTitles)
-        for (auto& [model, titles] : table) std::sort(titles.begin(), titles.end());
 }
-
-bool gf_isFiled(const LiveryData& livery) { return !tables.unfiledTitles.contains(livery.title.data()); }
 
 std::string_view gf_findIndexedTitle(std::string_view title) {
     const auto found = tables.indexedTitles.find(title);
-    return found == tables.indexedTitles.end() ? std::string_view() : *found;
+    return found == tables.indexedTitles.end() ? std::string_view() : found->first;
 }
 
-bool gf_hasLiveryFor(std::uint16_t key, std::uint16_t modelId) {
-    const auto found = tables.LiveryIndex.find(key);
-    return found != tables.LiveryIndex.end() && found->second.contains(modelId);
+std::uint32_t gf_indexedTitleNumber(std::string_view title) {
+    const std::size_t position = tables.indexedTitles.position(title);
+    return position == tables.indexedTitles.size() ? noIndexedTitle : static_cast<std::uint32_t>(position);
 }
+
+bool gf_hasLiveryFor(std::uint16_t key, std::uint16_t modelId) { return tables.LiveryIndex.contains(key, modelId); }
 
 std::uint16_t gf_randomLightModel() { return lf_randomModel(tables.LightModels); }
 std::uint16_t gf_randomBizjetModel() { return lf_randomModel(tables.BizjetModels); }

@@ -25,15 +25,21 @@ constexpr std::size_t maxRegcodeLength = 12;
 const char* lf_liveries(std::size_t count) { return count == 1 ? "livery" : "liveries"; }
 
 // Every part between the separators, trimmed; a trailing separator gives a last empty part.
-std::vector<std::string> lf_splitTrimmed(std::string_view text, char separator) {
-    std::vector<std::string> parts;
+template <class Each>
+void lf_eachTrimmed(std::string_view text, char separator, Each each) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
-        parts.push_back(gf_trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        each(gf_trimmedView(text.substr(start, end == std::string_view::npos ? end : end - start)));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+}
+
+std::vector<std::string> lf_splitTrimmed(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    parts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
+    lf_eachTrimmed(text, separator, [&parts](std::string_view part) { parts.emplace_back(part); });
     return parts;
 }
 
@@ -46,8 +52,12 @@ std::vector<std::string> lf_regcodes(std::string_view field) {
 // The AIG list is not checked for lengths, so a stray comma would leave an empty registration
 // that every aircraft without one matches.
 std::vector<std::string> lf_aigRegcodes(std::string_view field) {
-    std::vector<std::string> regcodes = lf_regcodes(field);
-    std::erase_if(regcodes, [](const std::string& regcode) { return regcode.empty(); });
+    std::vector<std::string> regcodes;
+    if (field.empty()) return regcodes;
+    regcodes.reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ',')) + 1);
+    lf_eachTrimmed(field, ',', [&regcodes](std::string_view regcode) {
+        if (!regcode.empty()) regcodes.emplace_back(regcode);
+    });
     return regcodes;
 }
 
@@ -117,10 +127,10 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
         return false;
     }
     bool ok = true;
-    std::string previous;
+    std::string_view previous;  // the document's text
     const std::size_t before = records.size();
     for (const pugi::xml_node l : aig.children("l")) {
-        std::string title = gf_attributeString(l, "t");
+        const std::string_view title = l.attribute("t").value();
         if (title.empty()) continue;
         if (title == previous) {
             gf_logError(fmt::format("Duplicate title '{}' (same as previous)", title));
@@ -129,7 +139,7 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
         }
         previous = title;
         records.push_back(
-            {std::move(title), lf_aigRegcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
+            {std::string(title), lf_aigRegcodes(l.attribute("r").value()), l.attribute("s").as_bool(false)});
     }
     const std::size_t count = records.size() - before;
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));

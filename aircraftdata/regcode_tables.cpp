@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 RegcodeTables tables;
+
+// Room made before filling: the in-line registrations and those of the AIG file.
+constexpr std::size_t regcodeRoom = 36000;
+constexpr double regcodeLoad = 0.7;
 
 std::string lf_clash(std::string_view what, std::string_view mine, std::string_view theirs) {
     return fmt::format("{} '{}' => already in use by '{}'", what, mine, theirs);
@@ -59,33 +64,36 @@ void lf_applyRegcodeFiles() {
 const RegcodeTables& gf_regcodeTables() { return tables; }
 
 void gf_inlineRegcodes() {
-    const std::list<LiveryData>& liveries = gf_liveryTables().liveries;
-    tables.RegcodeTitles.max_load_factor(0.7f);
-    tables.RegcodeTitles.reserve(36000);
-    tables.TitleRegcodes.reserve(liveries.size());
+    const LiveryTables& index = gf_liveryTables();
+    const std::vector<LiveryView>& liveries = index.liveries.liveries;
+    tables.RegcodeTitles.reserve(regcodeRoom, regcodeLoad);
+    tables.TitleRegcodes.assign(index.indexedTitles.size(), std::string_view());
     std::vector<std::string> clashes;
-    for (const LiveryData& livery : liveries) {
+    for (std::size_t i = 0; i < liveries.size(); ++i) {
+        const LiveryView& livery = liveries[i];
         if (livery.registration.empty()) continue;
-        // A filed livery's title is the index's copy; only the others need a look-up.
-        const std::string_view title = gf_isFiled(livery) ? livery.title : gf_findIndexedTitle(livery.title);
-        if (title.empty()) {
+        // A filed livery's title is the index's copy; the others take the index's copy of it.
+        const std::uint32_t number = index.titleNumbers[i];
+        if (number == noIndexedTitle || livery.title.empty()) {
             clashes.push_back(fmt::format("==> [{}] {} '{}' not available, system error, should not happen?",
                                           identityText(livery.ids), livery.registration, livery.title));
             continue;
         }
+        const std::string_view title = index.filed[i] ? livery.title : (index.indexedTitles.begin() + number)->first;
         const auto [byRegistration, newRegistration] = tables.RegcodeTitles.try_emplace(livery.registration, title);
         if (!newRegistration && byRegistration->second != title)
             clashes.push_back(lf_clash(livery.registration, title, byRegistration->second));
-        const auto [byTitle, newTitle] = tables.TitleRegcodes.try_emplace(title, livery.registration);
-        if (!newTitle && byTitle->second != livery.registration)
-            clashes.push_back(lf_clash(title, livery.registration, byTitle->second));
+        std::string_view& byTitle = tables.TitleRegcodes[number];
+        if (byTitle.empty())
+            byTitle = livery.registration;
+        else if (byTitle != livery.registration)
+            clashes.push_back(lf_clash(title, livery.registration, byTitle));
     }
-    // A report of clashes that are gone would mislead.
+    // Removed first: a report of clashes that are gone would mislead, and on ext4 rewriting a
+    // truncated file starts writing it out on close, which takes milliseconds on a busy disk.
     const fs::path& path = gf_liveryReportPaths().inlineRegcodes;
-    if (clashes.empty()) {
-        gf_removeIfExists(path);
-        return;
-    }
+    gf_removeIfExists(path);
+    if (clashes.empty()) return;
     fs::create_directories(path.parent_path());
     if (!gf_writeListLines(clashes, path)) {
         gf_logError(fmt::format("Failed to write file {}", gf_logPathText(path)));
@@ -133,6 +141,8 @@ void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
         for (const std::string& registration : record.regcodes) {
             const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
             if (isNew) {
+                // The record's text goes with the record; the table keeps a copy.
+                entry->first = tables.offlineRegistrations.emplace_back(registration);
                 ++added;
             } else if (entry->second != title) {
                 tables.OfflineRegcodeLines.push_back(fmt::format("   regcode {} for '{}', instead of the same for '{}'",
@@ -155,6 +165,11 @@ void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
     if (replaced != 0) summary += ", " + lf_counted(replaced, "replaced");
     if (special != 0) summary += ", " + lf_counted(special, "defined as special");
     tables.OfflineRegcodeLines.push_back(std::move(summary));
+}
+
+std::string_view gf_titleRegcode(std::string_view title) {
+    const std::uint32_t number = gf_indexedTitleNumber(title);
+    return number < tables.TitleRegcodes.size() ? tables.TitleRegcodes[number] : std::string_view();
 }
 
 bool gf_isSpecialLivery(std::string_view title) { return tables.specialTitles.contains(title); }

@@ -46,16 +46,9 @@ protected:
         return log.substr(log.find("   10 liveries read from"));
     }
 
-    static std::vector<std::string_view> titles(const TitleViews* list) {
-        return list == nullptr ? std::vector<std::string_view>{}
-                               : std::vector<std::string_view>(list->begin(), list->end());
-    }
-    static const TitleViews* airlineModel(std::size_t table, std::string_view key, std::string_view model) {
-        const auto& byKey = gf_liveryTables().AirlineModelTitles[table];
-        const auto found = byKey.find(gf_internAirline(key));
-        if (found == byKey.end()) return nullptr;
-        const auto list = found->second.find(gf_internModel(model));
-        return list == found->second.end() ? nullptr : &list->second;
+    static std::vector<std::string_view> titles(TitleViews list) { return {list.begin(), list.end()}; }
+    static TitleViews airlineModel(std::size_t table, std::string_view key, std::string_view model) {
+        return gf_liveryTables().AirlineModelTitles[table].find(gf_internAirline(key), gf_internModel(model));
     }
 };
 
@@ -67,13 +60,14 @@ TEST_F(LiveryProcessing, FilesTitlesByKeyModelAndCargoFlag) {
     EXPECT_THAT(titles(airlineModel(passengerTable, "KLM", "B738")), ElementsAre("KLM B738 a", "KLM B738 b"));
     EXPECT_THAT(titles(airlineModel(cargoTable, "KLM", "B738")), ElementsAre("KLM B738 Cargo"));
     EXPECT_THAT(titles(airlineModel(cargoTable, "KLM", "B744")), ElementsAre("KLM B744 F1", "KLM B744 F2"));
-    EXPECT_EQ(airlineModel(cargoTable, "ZZZ", "C172"), nullptr);
+    EXPECT_TRUE(airlineModel(cargoTable, "ZZZ", "C172").empty());
     EXPECT_FALSE(gf_hasLiveryFor(gf_internAirline("TRA"), gf_internModel("B738")));
 
     const LiveryTables& tables = gf_liveryTables();
-    EXPECT_THAT(tables.ModelTitles[passengerTable].at(gf_internModel("B738")),
+    EXPECT_THAT(titles(tables.ModelTitles[passengerTable].find(gf_internModel("B738"))),
                 ElementsAre("KLM B738 a", "KLM B738 b", "Transavia for KLM"));
-    EXPECT_THAT(tables.ModelTitles[cargoTable].at(gf_internModel("B744")), ElementsAre("KLM B744 F1", "KLM B744 F2"));
+    EXPECT_THAT(titles(tables.ModelTitles[cargoTable].find(gf_internModel("B744"))),
+                ElementsAre("KLM B744 F1", "KLM B744 F2"));
     EXPECT_THAT(tables.LightModels, ElementsAre(gf_internModel("C172"), gf_internModel("C182")));
     EXPECT_THAT(tables.RotorcraftModels, IsEmpty());
 

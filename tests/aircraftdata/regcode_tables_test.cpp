@@ -45,7 +45,8 @@ protected:
 
     static std::map<std::string, std::string> regcodeTitles() {
         std::map<std::string, std::string> titles;
-        for (const auto& [registration, title] : gf_regcodeTables().RegcodeTitles) titles[registration] = title;
+        for (const auto& [registration, title] : gf_regcodeTables().RegcodeTitles)
+            titles[std::string(registration)] = title;
         return titles;
     }
 };
@@ -62,9 +63,9 @@ TEST_F(RegcodeTableBuilding, LaterSourcesWinAndEachLeavesItsReport) {
                                                                    {"PH-BXC", "KLM B738 PH-BXA"},
                                                                    {"PH-XRA", "Shared title"}}));
     const ::RegcodeTables& tables = gf_regcodeTables();
-    EXPECT_EQ(tables.TitleRegcodes.at("KLM B738 Skyteam"), "PH-BXA");
-    EXPECT_EQ(tables.TitleRegcodes.at("Shared title"), "D-AIPA");
-    EXPECT_FALSE(tables.TitleRegcodes.contains("No registration"));
+    EXPECT_EQ(gf_titleRegcode("KLM B738 Skyteam"), "PH-BXA");
+    EXPECT_EQ(gf_titleRegcode("Shared title"), "D-AIPA");
+    EXPECT_EQ(gf_titleRegcode("No registration"), "");
     EXPECT_THAT(tables.SpecialRegcodes, ElementsAre("D-AIPB", "D-AIPC", "PH-BXB", "PH-BXC"));
     EXPECT_THAT(tables.UniqueRegcodes, ElementsAre("PH-BXB", "PH-BXC"));
     EXPECT_THAT(tables.SpecialLiveries, ElementsAre("KLM B738 PH-BXA", "Shared title", "KLM B77W"));

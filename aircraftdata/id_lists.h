@@ -1,0 +1,149 @@
+// Lists filed under 16-bit ids, each kind in one block: by a livery key and a model id
+// (KeyModelLists), or by a model id alone (ModelLists). Filled once at start-up, then read;
+// a look-up is a step into an array by id and, under a key, a search among its few models.
+// Filling allocates per table, not per list.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+template <class T>
+class KeyModelLists {
+public:
+    struct List {
+        std::uint16_t key = 0;
+        std::uint16_t model = 0;
+        std::uint32_t first = 0;  // of its items
+        std::uint32_t count = 0;
+    };
+
+    // Empty when nothing is filed under the pair; a filed list is never empty.
+    std::span<const T> find(std::uint16_t key, std::uint16_t model) const {
+        const std::span<const List> models = listsOf(key);
+        const auto found = std::lower_bound(models.begin(), models.end(), model,
+                                            [](const List& list, std::uint16_t wanted) { return list.model < wanted; });
+        if (found == models.end() || found->model != model) return {};
+        return itemsOf(*found);
+    }
+    bool contains(std::uint16_t key, std::uint16_t model) const { return !find(key, model).empty(); }
+    bool containsKey(std::uint16_t key) const { return !listsOf(key).empty(); }
+
+    // The key's lists, ascending by model.
+    std::span<const List> listsOf(std::uint16_t key) const {
+        if (std::size_t{key} + 1 >= keyStarts_.size()) return {};
+        return std::span<const List>(lists_).subspan(keyStarts_[key], keyStarts_[key + 1] - keyStarts_[key]);
+    }
+    // Every list, by key, then model.
+    std::span<const List> lists() const { return lists_; }
+    // The items of every list, in the order they were filed.
+    std::span<const T> items() const { return items_; }
+    std::span<const T> itemsOf(const List& list) const {
+        return std::span<const T>(items_).subspan(list.first, list.count);
+    }
+    std::size_t keyCount() const { return keyCount_; }
+    bool empty() const { return lists_.empty(); }
+
+    // Filling: the items of one list after the other, each list closed under its pair (a pair
+    // at most once), then sealed for the look-ups.
+    void reserve(std::size_t items) { items_.reserve(items); }
+    void append(const T& item) { items_.push_back(item); }
+    // The items appended since the last close.
+    std::span<T> openItems() { return std::span<T>(items_).subspan(closed_); }
+    // Files those items under the pair; nothing when there are none.
+    void close(std::uint16_t key, std::uint16_t model) {
+        const auto end = static_cast<std::uint32_t>(items_.size());
+        if (end == closed_) return;
+        lists_.push_back({key, model, closed_, end - closed_});
+        closed_ = end;
+    }
+    void seal() {
+        const auto less = [](const List& a, const List& b) {
+            return a.key != b.key ? a.key < b.key : a.model < b.model;
+        };
+        if (!std::is_sorted(lists_.begin(), lists_.end(), less)) std::sort(lists_.begin(), lists_.end(), less);
+        const std::size_t keys = lists_.empty() ? 0 : std::size_t{lists_.back().key} + 1;
+        keyStarts_.assign(keys + 1, 0);
+        keyCount_ = 0;
+        for (std::size_t i = 0; i < lists_.size(); ++i) {
+            const std::uint16_t key = lists_[i].key;
+            if (i == 0 || lists_[i - 1].key != key) ++keyCount_;
+            ++keyStarts_[key + 1];
+        }
+        for (std::size_t key = 0; key < keys; ++key) keyStarts_[key + 1] += keyStarts_[key];
+    }
+
+private:
+    std::vector<T> items_;
+    std::vector<List> lists_;
+    std::vector<std::uint32_t> keyStarts_;  // the key's lists are [keyStarts_[key], keyStarts_[key + 1])
+    std::size_t keyCount_ = 0;
+    std::uint32_t closed_ = 0;
+};
+
+template <class T>
+class ModelLists {
+public:
+    // Empty when the model has no list.
+    std::span<const T> find(std::uint16_t model) const {
+        if (std::size_t{model} + 1 >= starts_.size()) return {};
+        return std::span<const T>(items_).subspan(starts_[model], starts_[model + 1] - starts_[model]);
+    }
+    bool contains(std::uint16_t model) const { return !find(model).empty(); }
+    // The models that have a list, ascending.
+    const std::vector<std::uint16_t>& models() const { return models_; }
+    std::size_t size() const { return models_.size(); }
+    bool empty() const { return models_.empty(); }
+
+    // Each model's list holds its items in the given order.
+    void assign(const std::vector<std::pair<std::uint16_t, T>>& items) {
+        std::uint16_t largest = 0;
+        for (const auto& [model, item] : items) largest = std::max(largest, model);
+        starts_.assign(items.empty() ? 0 : std::size_t{largest} + 2, 0);
+        for (const auto& [model, item] : items) ++starts_[model + 1];
+        models_.clear();
+        for (std::size_t model = 0; model + 1 < starts_.size(); ++model) {
+            if (starts_[model + 1] != 0) models_.push_back(static_cast<std::uint16_t>(model));
+            starts_[model + 1] += starts_[model];
+        }
+        items_.resize(items.size());
+        std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - (starts_.empty() ? 0 : 1));
+        for (const auto& [model, item] : items) items_[next[model]++] = item;
+    }
+    // Orders each list. A list made of a few ordered runs (as one filled from lists that are
+    // ordered each) costs a merge of them, one in order nothing beyond a look at it.
+    template <class Less>
+    void sortEach(Less less) {
+        std::vector<T> scratch;
+        std::vector<std::size_t> runs;
+        for (const std::uint16_t model : models_) {
+            const std::span<T> list = std::span<T>(items_).subspan(starts_[model], starts_[model + 1] - starts_[model]);
+            runs.assign(1, 0);
+            for (std::size_t i = 1; i < list.size(); ++i)
+                if (less(list[i], list[i - 1])) runs.push_back(i);
+            if (runs.size() == 1) continue;
+            runs.push_back(list.size());
+            scratch.resize(list.size());
+            // Neighbouring runs merged pairwise until one is left.
+            while (runs.size() > 2) {
+                std::size_t kept = 1;
+                for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+                    const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+                    std::merge(list.begin() + runs[r], list.begin() + runs[r + 1], list.begin() + runs[r + 1],
+                               list.begin() + end, scratch.begin() + runs[r], less);
+                    runs[kept++] = end;
+                }
+                std::copy(scratch.begin(), scratch.begin() + list.size(), list.begin());
+                runs.resize(kept);
+            }
+        }
+    }
+
+private:
+    std::vector<T> items_;
+    std::vector<std::uint32_t> starts_;  // the model's items are [starts_[model], starts_[model + 1])
+    std::vector<std::uint16_t> models_;
+};
