@@ -51,14 +51,34 @@ std::vector<std::string> lf_regcodes(std::string_view field) {
 
 // The AIG list is not checked for lengths, so a stray comma would leave an empty registration
 // that every aircraft without one matches.
-std::vector<std::string> lf_aigRegcodes(std::string_view field) {
-    std::vector<std::string> regcodes;
-    if (field.empty()) return regcodes;
-    regcodes.reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ',')) + 1);
+void lf_aigRegcodes(std::string_view field, std::vector<std::string_view>& regcodes) {
+    regcodes.clear();
+    if (field.empty()) return;
     lf_eachTrimmed(field, ',', [&regcodes](std::string_view regcode) {
-        if (!regcode.empty()) regcodes.emplace_back(regcode);
+        if (!regcode.empty()) regcodes.push_back(regcode);
     });
-    return regcodes;
+}
+
+// The first attribute of each name, as pugixml's look-up by name finds it, in one walk.
+struct AigAttributes {
+    const char* title = nullptr;
+    const char* regcodes = nullptr;
+    pugi::xml_attribute special;
+};
+
+AigAttributes lf_aigAttributes(pugi::xml_node l) {
+    AigAttributes found;
+    for (pugi::xml_attribute attribute = l.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        if (name[0] == '\0' || name[1] != '\0') continue;
+        if (name[0] == 't' && found.title == nullptr)
+            found.title = attribute.value();
+        else if (name[0] == 'r' && found.regcodes == nullptr)
+            found.regcodes = attribute.value();
+        else if (name[0] == 's' && !found.special)
+            found.special = attribute;
+    }
+    return found;
 }
 
 bool lf_isValidRegcode(const std::string& regcode) {
@@ -114,6 +134,13 @@ bool gf_readAigRegcodes(std::vector<RegcodeRecord>& records) {
 }
 
 bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeRecord>& records) {
+    return gf_eachAigRegcode(plain, [&records](const RegcodeRecordView& record) {
+        records.push_back({std::string(record.title),
+                           std::vector<std::string>(record.regcodes.begin(), record.regcodes.end()), record.special});
+    });
+}
+
+bool gf_eachAigRegcode(const std::filesystem::path& plain, const std::function<void(const RegcodeRecordView&)>& each) {
     pugi::xml_document document;
     if (!document.load_file(plain.c_str())) {
         gf_logError(fmt::format("Failed to load {}", lf_pathText(plain)));
@@ -128,9 +155,11 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
     }
     bool ok = true;
     std::string_view previous;  // the document's text
-    const std::size_t before = records.size();
+    std::size_t count = 0;
+    std::vector<std::string_view> regcodes;
     for (const pugi::xml_node l : aig.children("l")) {
-        const std::string_view title = l.attribute("t").value();
+        const AigAttributes found = lf_aigAttributes(l);
+        const std::string_view title = found.title == nullptr ? std::string_view() : found.title;
         if (title.empty()) continue;
         if (title == previous) {
             gf_logError(fmt::format("Duplicate title '{}' (same as previous)", title));
@@ -138,10 +167,10 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
             continue;
         }
         previous = title;
-        records.push_back(
-            {std::string(title), lf_aigRegcodes(l.attribute("r").value()), l.attribute("s").as_bool(false)});
+        lf_aigRegcodes(found.regcodes == nullptr ? std::string_view() : found.regcodes, regcodes);
+        each({title, regcodes, found.special.as_bool(false)});
+        ++count;
     }
-    const std::size_t count = records.size() - before;
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
     return ok;
 }

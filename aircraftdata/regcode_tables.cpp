@@ -35,15 +35,59 @@ std::string lf_counted(std::int64_t count, std::string_view what) {
     return fmt::format("{} regcode{} {}", count, gf_plural(count), what);
 }
 
+// What applying records counts, for their summary line.
+struct AppliedCounts {
+    std::int64_t added = 0;
+    std::int64_t replaced = 0;
+    std::int64_t special = 0;
+};
+
+void lf_applyRecord(const RegcodeRecordView& record, AppliedCounts& counts) {
+    const std::string_view title = gf_findIndexedTitle(record.title);
+    if (title.empty()) return;  // not installed
+    for (const std::string_view registration : record.regcodes) {
+        const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
+        if (isNew) {
+            // The record's text goes with the record; the table keeps a copy.
+            entry->first = tables.offlineRegistrations.emplace_back(registration);
+            ++counts.added;
+        } else if (entry->second != title) {
+            tables.OfflineRegcodeLines.push_back(fmt::format("   regcode {} for '{}', instead of the same for '{}'",
+                                                             registration, title, entry->second));
+            entry->second = title;
+            ++counts.replaced;
+        }
+        if (record.special) {
+            tables.SpecialRegcodes.emplace(registration);
+            if (record.regcodes.size() == 1) tables.UniqueRegcodes.emplace(registration);
+        }
+    }
+    if (record.special) {
+        tables.SpecialLiveries.push_back(title);
+        tables.specialTitles.insert(title);
+        ++counts.special;
+    }
+}
+
+void lf_appendSummary(const AppliedCounts& counts) {
+    std::string summary = fmt::format("{} new regcode{} added", counts.added, gf_plural(counts.added));
+    if (counts.replaced != 0) summary += ", " + lf_counted(counts.replaced, "replaced");
+    if (counts.special != 0) summary += ", " + lf_counted(counts.special, "defined as special");
+    tables.OfflineRegcodeLines.push_back(std::move(summary));
+}
+
 void lf_applyAigRegcodes(const fs::path& plain) {
     const std::string path = gf_logPathText(plain);
     tables.OfflineRegcodeLines.push_back(fmt::format("Processing file {}", path));
-    std::vector<RegcodeRecord> records;
-    records.reserve(7000);
-    if (!gf_readAigRegcodes(plain, records))
-        tables.OfflineRegcodeLines.push_back(
+    // Each record is applied as it is read, without a copy; the line about errors in the file
+    // still goes before the lines its records add.
+    const std::size_t errorLine = tables.OfflineRegcodeLines.size();
+    AppliedCounts counts;
+    if (!gf_eachAigRegcode(plain, [&counts](const RegcodeRecordView& record) { lf_applyRecord(record, counts); }))
+        tables.OfflineRegcodeLines.insert(
+            tables.OfflineRegcodeLines.begin() + static_cast<std::ptrdiff_t>(errorLine),
             fmt::format("There were errors processing the AIG-regcode file '{}', see Log.txt", path));
-    gf_applyRegcodeRecords(records);
+    lf_appendSummary(counts);
 }
 
 void lf_applyRegcodeFiles() {
@@ -132,39 +176,13 @@ void gf_processOfflineRegcodes() {
 }
 
 void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
-    std::int64_t added = 0;
-    std::int64_t replaced = 0;
-    std::int64_t special = 0;
+    AppliedCounts counts;
+    std::vector<std::string_view> regcodes;
     for (const RegcodeRecord& record : records) {
-        const std::string_view title = gf_findIndexedTitle(record.title);
-        if (title.empty()) continue;  // not installed
-        for (const std::string& registration : record.regcodes) {
-            const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
-            if (isNew) {
-                // The record's text goes with the record; the table keeps a copy.
-                entry->first = tables.offlineRegistrations.emplace_back(registration);
-                ++added;
-            } else if (entry->second != title) {
-                tables.OfflineRegcodeLines.push_back(fmt::format("   regcode {} for '{}', instead of the same for '{}'",
-                                                                 registration, title, entry->second));
-                entry->second = title;
-                ++replaced;
-            }
-            if (record.special) {
-                tables.SpecialRegcodes.insert(registration);
-                if (record.regcodes.size() == 1) tables.UniqueRegcodes.insert(registration);
-            }
-        }
-        if (record.special) {
-            tables.SpecialLiveries.push_back(title);
-            tables.specialTitles.insert(title);
-            ++special;
-        }
+        regcodes.assign(record.regcodes.begin(), record.regcodes.end());
+        lf_applyRecord({record.title, regcodes, record.special}, counts);
     }
-    std::string summary = fmt::format("{} new regcode{} added", added, gf_plural(added));
-    if (replaced != 0) summary += ", " + lf_counted(replaced, "replaced");
-    if (special != 0) summary += ", " + lf_counted(special, "defined as special");
-    tables.OfflineRegcodeLines.push_back(std::move(summary));
+    lf_appendSummary(counts);
 }
 
 std::string_view gf_titleRegcode(std::string_view title) {

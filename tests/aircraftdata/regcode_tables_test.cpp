@@ -119,13 +119,15 @@ TEST_F(RegcodeTableBuilding, WithoutTheUsersFilesOnlyTheAigLinesAppear) {
 
 TEST_F(RegcodeTableBuilding, ErrorsInTheSourcesAreReportedAndTheRestApplied) {
     writeScan(liveries());
-    writeAig(R"(<l t="KLM B77W" r="PH-BVB"/><l t="KLM B77W" r="PH-BVC"/>)");
+    // The duplicate comes after a record that replaces an entry: the error line still heads the file's lines.
+    writeAig(R"(<l t="KLM B738 Skyteam" r="PH-BXA"/><l t="KLM B77W" r="PH-BVB"/><l t="KLM B77W" r="PH-BVC"/>)");
     writeUserRegcodes("mine.txt", "KLM B738 Skyteam;PH,PH-BXD\n");
     gf_processScannedLiveries();
     EXPECT_EQ(fileText(gf_liveryReportPaths().offlineRegcodes),
               "Processing file input/AIG-regcodes.xml\n"
               "There were errors processing the AIG-regcode file 'input/AIG-regcodes.xml', see Log.txt\n"
-              "1 new regcode added\n"
+              "   regcode PH-BXA for 'KLM B738 Skyteam', instead of the same for 'KLM B738 PH-BXA'\n"
+              "1 new regcode added, 1 regcode replaced\n"
               "Processing files in input/my_regcodes\n"
               "1 new regcode added\n");
     EXPECT_EQ(gf_regcodeTitle("PH-BXD"), "KLM B738 Skyteam");
