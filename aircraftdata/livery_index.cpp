@@ -124,6 +124,14 @@ std::string_view gf_findIndexedTitle(std::string_view title) {
     return found == tables.indexedTitles.end() ? std::string_view() : found->first;
 }
 
+void gf_findIndexedTitles(std::span<const std::string_view> titles, std::span<std::string_view> found) {
+    std::vector<std::size_t> positions(titles.size());
+    tables.indexedTitles.positions(titles, positions);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        found[i] = positions[i] == tables.indexedTitles.size() ? std::string_view()
+                                                               : (tables.indexedTitles.begin() + positions[i])->first;
+}
+
 std::uint32_t gf_indexedTitleNumber(std::string_view title) {
     const std::size_t position = tables.indexedTitles.position(title);
     return position == tables.indexedTitles.size() ? noIndexedTitle : static_cast<std::uint32_t>(position);

@@ -77,6 +77,8 @@ inline constexpr std::uint32_t noIndexedTitle = 0xffffffff;
 
 // The index's own copy of the title, or an empty view when no livery has it.
 std::string_view gf_findIndexedTitle(std::string_view title);
+// The same for many titles at once, faster than one after the other.
+void gf_findIndexedTitles(std::span<const std::string_view> titles, std::span<std::string_view> found);
 // The number of that copy, for tables by title; noIndexedTitle when no livery has it.
 std::uint32_t gf_indexedTitleNumber(std::string_view title);
 

@@ -134,13 +134,15 @@ bool gf_readAigRegcodes(std::vector<RegcodeRecord>& records) {
 }
 
 bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeRecord>& records) {
-    return gf_eachAigRegcode(plain, [&records](const RegcodeRecordView& record) {
-        records.push_back({std::string(record.title),
-                           std::vector<std::string>(record.regcodes.begin(), record.regcodes.end()), record.special});
+    return gf_useAigRegcodes(plain, [&records](std::span<const RegcodeRecordView> views) {
+        for (const RegcodeRecordView& view : views)
+            records.push_back({std::string(view.title),
+                               std::vector<std::string>(view.regcodes.begin(), view.regcodes.end()), view.special});
     });
 }
 
-bool gf_eachAigRegcode(const std::filesystem::path& plain, const std::function<void(const RegcodeRecordView&)>& each) {
+bool gf_useAigRegcodes(const std::filesystem::path& plain,
+                       const std::function<void(std::span<const RegcodeRecordView>)>& use) {
     pugi::xml_document document;
     if (!document.load_file(plain.c_str())) {
         gf_logError(fmt::format("Failed to load {}", lf_pathText(plain)));
@@ -155,8 +157,11 @@ bool gf_eachAigRegcode(const std::filesystem::path& plain, const std::function<v
     }
     bool ok = true;
     std::string_view previous;  // the document's text
-    std::size_t count = 0;
-    std::vector<std::string_view> regcodes;
+    std::vector<RegcodeRecordView> records;
+    records.reserve(7000);
+    std::vector<std::string_view> regcodes;  // of all records, one after the other
+    std::vector<std::size_t> regcodeEnds;
+    std::vector<std::string_view> parts;
     for (const pugi::xml_node l : aig.children("l")) {
         const AigAttributes found = lf_aigAttributes(l);
         const std::string_view title = found.title == nullptr ? std::string_view() : found.title;
@@ -167,11 +172,17 @@ bool gf_eachAigRegcode(const std::filesystem::path& plain, const std::function<v
             continue;
         }
         previous = title;
-        lf_aigRegcodes(found.regcodes == nullptr ? std::string_view() : found.regcodes, regcodes);
-        each({title, regcodes, found.special.as_bool(false)});
-        ++count;
+        lf_aigRegcodes(found.regcodes == nullptr ? std::string_view() : found.regcodes, parts);
+        regcodes.insert(regcodes.end(), parts.begin(), parts.end());
+        regcodeEnds.push_back(regcodes.size());
+        records.push_back({title, {}, found.special.as_bool(false)});
     }
+    // The registrations have stopped moving.
+    for (std::size_t i = 0, start = 0; i < records.size(); start = regcodeEnds[i++])
+        records[i].regcodes = std::span<const std::string_view>(regcodes).subspan(start, regcodeEnds[i] - start);
+    const std::size_t count = records.size();
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
+    use(records);
     return ok;
 }
 

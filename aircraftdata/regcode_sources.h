@@ -28,9 +28,10 @@ struct RegcodeRecordView {
 // repeated its predecessor. The file stays; its caller removes it after use.
 bool gf_readAigRegcodes(std::vector<RegcodeRecord>& records);
 bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeRecord>& records);
-// The same records handed to each in order while the file's document lives, with the same
-// logs and result, and without a copy of their texts.
-bool gf_eachAigRegcode(const std::filesystem::path& plain, const std::function<void(const RegcodeRecordView&)>& each);
+// The same records handed over all at once while the file's document lives (their texts are
+// its own), with the same logs and result; not when the file does not load or lacks its parts.
+bool gf_useAigRegcodes(const std::filesystem::path& plain,
+                       const std::function<void(std::span<const RegcodeRecordView>)>& use);
 
 // Appends the records of every ".TXT" file (any case) directly in the folder, in name order.
 // False when a registration of a wrong length was met. A missing folder raises the file-system

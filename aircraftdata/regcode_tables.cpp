@@ -42,9 +42,9 @@ struct AppliedCounts {
     std::int64_t special = 0;
 };
 
-void lf_applyRecord(const RegcodeRecordView& record, AppliedCounts& counts) {
-    const std::string_view title = gf_findIndexedTitle(record.title);
-    if (title.empty()) return;  // not installed
+// The title is the index's copy of the record's, empty when the livery is not installed.
+void lf_applyRecord(const RegcodeRecordView& record, std::string_view title, AppliedCounts& counts) {
+    if (title.empty()) return;
     for (const std::string_view registration : record.regcodes) {
         const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
         if (isNew) {
@@ -79,11 +79,18 @@ void lf_appendSummary(const AppliedCounts& counts) {
 void lf_applyAigRegcodes(const fs::path& plain) {
     const std::string path = gf_logPathText(plain);
     tables.OfflineRegcodeLines.push_back(fmt::format("Processing file {}", path));
-    // Each record is applied as it is read, without a copy; the line about errors in the file
-    // still goes before the lines its records add.
+    // The records are applied while the file's document holds their texts, so none is copied;
+    // the line about errors in the file still goes before the lines its records add.
     const std::size_t errorLine = tables.OfflineRegcodeLines.size();
     AppliedCounts counts;
-    if (!gf_eachAigRegcode(plain, [&counts](const RegcodeRecordView& record) { lf_applyRecord(record, counts); }))
+    const auto apply = [&counts](std::span<const RegcodeRecordView> records) {
+        std::vector<std::string_view> titles(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) titles[i] = records[i].title;
+        std::vector<std::string_view> installed(records.size());
+        gf_findIndexedTitles(titles, installed);
+        for (std::size_t i = 0; i < records.size(); ++i) lf_applyRecord(records[i], installed[i], counts);
+    };
+    if (!gf_useAigRegcodes(plain, apply))
         tables.OfflineRegcodeLines.insert(
             tables.OfflineRegcodeLines.begin() + static_cast<std::ptrdiff_t>(errorLine),
             fmt::format("There were errors processing the AIG-regcode file '{}', see Log.txt", path));
@@ -180,7 +187,7 @@ void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
     std::vector<std::string_view> regcodes;
     for (const RegcodeRecord& record : records) {
         regcodes.assign(record.regcodes.begin(), record.regcodes.end());
-        lf_applyRecord({record.title, regcodes, record.special}, counts);
+        lf_applyRecord({record.title, regcodes, record.special}, gf_findIndexedTitle(record.title), counts);
     }
     lf_appendSummary(counts);
 }

@@ -6,9 +6,11 @@
 // own its texts: they must outlive it and never move. No erasing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -45,6 +47,37 @@ public:
     bool contains(std::string_view key) const { return positionOf(key) != entries_.size(); }
     // The number of the key's entry in the order of making; size() when it has none.
     std::size_t position(std::string_view key) const { return positionOf(key); }
+    // position() of many keys at once: each key's slot, entry and text are fetched from memory
+    // a few keys ahead of its look-up, so that the look-ups do not wait on memory one by one.
+    void positions(std::span<const std::string_view> keys, std::span<std::size_t> found) const {
+        const std::size_t count = keys.size();
+        if (slots_.empty()) {
+            std::fill(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), entries_.size());
+            return;
+        }
+        constexpr std::size_t ahead = 8;  // keys between the stages
+        std::vector<std::uint32_t> hashes(count);
+        const auto firstProbe = [this, &hashes](std::size_t key) { return slots_[hashes[key] & mask_]; };
+        for (std::size_t step = 0; step < count + 3 * ahead; ++step) {
+            if (step < count) {
+                hashes[step] = hashOf(keys[step]);
+                __builtin_prefetch(&slots_[hashes[step] & mask_]);
+            }
+            if (step >= ahead && step - ahead < count)
+                if (const std::uint32_t probe = firstProbe(step - ahead); probe != 0)
+                    __builtin_prefetch(&entries_[(probe & numberMask) - 1]);
+            if (step >= 2 * ahead && step - 2 * ahead < count) {
+                const std::size_t key = step - 2 * ahead;
+                if (const std::uint32_t probe = firstProbe(key);
+                    probe != 0 && (probe & ~numberMask) == tagOf(hashes[key]))
+                    __builtin_prefetch(entries_[(probe & numberMask) - 1].first.data());
+            }
+            if (step >= 3 * ahead && step - 3 * ahead < count) {
+                const std::size_t key = step - 3 * ahead;
+                found[key] = positionOf(keys[key], hashes[key]);
+            }
+        }
+    }
     // Throws std::out_of_range for a key that has no entry.
     const V& at(std::string_view key) const {
         const std::size_t position = positionOf(key);
@@ -121,8 +154,9 @@ private:
 
     // The entry's number, or size() when the key has none.
     std::size_t positionOf(std::string_view key) const {
-        if (slots_.empty()) return entries_.size();
-        const std::uint32_t hash = hashOf(key);
+        return slots_.empty() ? entries_.size() : positionOf(key, hashOf(key));
+    }
+    std::size_t positionOf(std::string_view key, std::uint32_t hash) const {
         const std::uint32_t tag = tagOf(hash);
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             const std::uint32_t probe = slots_[slot];
