@@ -15,6 +15,9 @@ namespace {
 
 LiveryTables tables;
 
+// How many texts ahead a loop that fills a TextViewMap fetches a text's slot.
+constexpr std::size_t prefetchAhead = 8;
+
 // One pass over the sorted liveries: those without operator, or those with one. A group of one
 // key is filed unless an earlier group filed that key; within it each model's titles, unless
 // the group filed that model already.
@@ -80,10 +83,14 @@ void gf_buildLiveryIndex(LiveryBlock liveries) {
     const std::vector<LiveryView>& all = tables.liveries.liveries;
     tables.indexedTitles.reserve(count);
     tables.titleNumbers.assign(count, noIndexedTitle);
-    for (std::size_t i = 0; i < count; ++i)
+    std::vector<std::uint32_t> hashes(count);
+    for (std::size_t i = 0; i < count; ++i) hashes[i] = TextViewSet::hash(all[i].title);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + prefetchAhead < count) tables.indexedTitles.prefetch(hashes[i + prefetchAhead]);
         if (tables.filed[i])
-            tables.titleNumbers[i] = static_cast<std::uint32_t>(tables.indexedTitles.insert(all[i].title).first -
-                                                                tables.indexedTitles.begin());
+            tables.titleNumbers[i] = static_cast<std::uint32_t>(
+                tables.indexedTitles.try_emplace(all[i].title, {}, hashes[i]).first - tables.indexedTitles.begin());
+    }
     for (std::size_t i = 0; i < count; ++i)
         if (!tables.filed[i]) tables.titleNumbers[i] = gf_indexedTitleNumber(all[i].title);
 }

@@ -120,7 +120,12 @@ void gf_inlineRegcodes() {
     tables.RegcodeTitles.reserve(regcodeRoom, regcodeLoad);
     tables.TitleRegcodes.assign(index.indexedTitles.size(), std::string_view());
     std::vector<std::string> clashes;
+    // Each registration's slot is fetched from memory a few liveries ahead of its entry.
+    constexpr std::size_t ahead = 8;
+    std::vector<std::uint32_t> hashes(liveries.size());
+    for (std::size_t i = 0; i < liveries.size(); ++i) hashes[i] = RegcodeTitleMap::hash(liveries[i].registration);
     for (std::size_t i = 0; i < liveries.size(); ++i) {
+        if (i + ahead < liveries.size()) tables.RegcodeTitles.prefetch(hashes[i + ahead]);
         const LiveryView& livery = liveries[i];
         if (livery.registration.empty()) continue;
         // A filed livery's title is the index's copy; the others take the index's copy of it.
@@ -131,7 +136,8 @@ void gf_inlineRegcodes() {
             continue;
         }
         const std::string_view title = index.filed[i] ? livery.title : (index.indexedTitles.begin() + number)->first;
-        const auto [byRegistration, newRegistration] = tables.RegcodeTitles.try_emplace(livery.registration, title);
+        const auto [byRegistration, newRegistration] =
+            tables.RegcodeTitles.try_emplace(livery.registration, title, hashes[i]);
         if (!newRegistration && byRegistration->second != title)
             clashes.push_back(lf_clash(livery.registration, title, byRegistration->second));
         std::string_view& byTitle = tables.TitleRegcodes[number];

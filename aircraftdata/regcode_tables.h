@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
+using RegcodeTitleMap = TextViewMap<std::string_view>;
+
 struct RegcodeTables {
     // Registration -> the livery made for it. A registration that a livery carries is the
     // index's text; one that only the AIG file or the user's files name is kept below.
-    TextViewMap<std::string_view> RegcodeTitles;
+    RegcodeTitleMap RegcodeTitles;
     std::deque<std::string> offlineRegistrations;  // a deque, so that the texts never move
     // Title -> the registration the livery itself carries (the first one kept), by the
     // title's number in the livery index (gf_titleRegcode); empty for a title without one.

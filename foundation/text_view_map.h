@@ -88,8 +88,18 @@ public:
     // The entry of the key, made with the value when there was none (true). Throws
     // std::length_error beyond 16,777,214 entries.
     std::pair<iterator, bool> try_emplace(std::string_view key, const V& value) {
+        return try_emplace(key, value, hashOf(key));
+    }
+    std::pair<iterator, bool> insert(std::string_view key) { return try_emplace(key, V{}); }
+
+    // For a loop that fills the map: each key's hash made beforehand (hash()), and its first
+    // slot fetched from memory (prefetch()) a few keys before try_emplace() with that hash.
+    static std::uint32_t hash(std::string_view key) { return hashOf(key); }
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    }
+    std::pair<iterator, bool> try_emplace(std::string_view key, const V& value, std::uint32_t hash) {
         if (entries_.size() >= limit_) grow();
-        const std::uint32_t hash = hashOf(key);
         const std::uint32_t tag = tagOf(hash);
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             const std::uint32_t probe = slots_[slot];
@@ -103,7 +113,6 @@ public:
                 return {entries_.begin() + ((probe & numberMask) - 1), false};
         }
     }
-    std::pair<iterator, bool> insert(std::string_view key) { return try_emplace(key, V{}); }
 
 private:
     static constexpr double defaultMaxLoad = 0.75;
