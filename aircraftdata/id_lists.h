@@ -23,11 +23,13 @@ public:
 
     // Empty when nothing is filed under the pair; a filed list is never empty.
     std::span<const T> find(std::uint16_t key, std::uint16_t model) const {
-        const std::span<const List> models = listsOf(key);
-        const auto found = std::lower_bound(models.begin(), models.end(), model,
-                                            [](const List& list, std::uint16_t wanted) { return list.model < wanted; });
-        if (found == models.end() || found->model != model) return {};
-        return itemsOf(*found);
+        const List* list = listOf(key, model);
+        return list == nullptr ? std::span<const T>() : itemsOf(*list);
+    }
+    // The same list, to be reordered in place.
+    std::span<T> find(std::uint16_t key, std::uint16_t model) {
+        const List* list = listOf(key, model);
+        return list == nullptr ? std::span<T>() : std::span<T>(items_).subspan(list->first, list->count);
     }
     bool contains(std::uint16_t key, std::uint16_t model) const { return !find(key, model).empty(); }
     bool containsKey(std::uint16_t key) const { return !listsOf(key).empty(); }
@@ -77,6 +79,13 @@ public:
     }
 
 private:
+    const List* listOf(std::uint16_t key, std::uint16_t model) const {
+        const std::span<const List> models = listsOf(key);
+        const auto found = std::lower_bound(models.begin(), models.end(), model,
+                                            [](const List& list, std::uint16_t wanted) { return list.model < wanted; });
+        return found == models.end() || found->model != model ? nullptr : &*found;
+    }
+
     std::vector<T> items_;
     std::vector<List> lists_;
     std::vector<std::uint32_t> keyStarts_;  // the key's lists are [keyStarts_[key], keyStarts_[key + 1])

@@ -145,12 +145,9 @@ bool lf_liveryByIdentity(AircraftPerformance& ac, const AircraftIdentity& ids) {
 
 // Step 3: the airline's livery of a similar model of the aircraft's own category.
 bool lf_liveryBySimilarModel(AircraftPerformance& ac, const AircraftIdentity& ids) {
-    auto& byAirline = gf_similarModels().byAirline;
-    const auto byKey = byAirline.find(ids.operatorId != 0 ? ids.operatorId : ids.airlineId);
-    if (byKey == byAirline.end()) return false;
-    const auto byModel = byKey->second.find(ids.modelId);
-    if (byModel == byKey->second.end()) return false;
-    std::vector<std::uint16_t>& similar = byModel->second;
+    const std::span<std::uint16_t> similar =
+        gf_similarModels().byAirline.find(ids.operatorId != 0 ? ids.operatorId : ids.airlineId, ids.modelId);
+    if (similar.empty()) return false;
     gf_shuffle(similar);
     for (const std::uint16_t model : similar) {
         if (gf_modelCategory(model) != ac.category) continue;

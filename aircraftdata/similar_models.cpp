@@ -65,14 +65,15 @@ void lf_buildByAirline() {
                 candidates.insert(candidates.end(), found->second.begin(), found->second.end());
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        // Keys and models ascending, so the lists are filed in their order.
         for (const std::uint16_t model : candidates) {
             if (has(model)) continue;
-            std::vector<std::uint16_t> usable;
             for (const std::uint16_t partner : similarModels.byModel.at(model))
-                if (has(partner)) usable.push_back(partner);
-            if (!usable.empty()) similarModels.byAirline[key][model] = std::move(usable);
+                if (has(partner)) similarModels.byAirline.append(partner);
+            similarModels.byAirline.close(key, model);
         }
     }
+    similarModels.byAirline.seal();
 }
 
 }  // namespace

@@ -93,11 +93,15 @@ TEST_F(LiveryProcessing, SimilarModelsOnlyWithLiveries) {
     EXPECT_THAT(similar.byModel.at(id("C182")), ElementsAre(id("C172")));
     EXPECT_FALSE(similar.byModel.contains(id("B737")));  // its only partner has no livery
     EXPECT_FALSE(similar.byModel.contains(id("C172")));
-    const auto& klm = similar.byAirline.at(gf_internAirline("KLM"));
-    EXPECT_THAT(klm.at(id("B738")), ElementsAre(id("B737")));
-    EXPECT_THAT(klm.at(id("A320")), ElementsAre(id("A321")));
-    EXPECT_FALSE(klm.contains(id("C182")));                                // KLM has no C172
-    EXPECT_FALSE(klm.contains(id("A321")));                                // KLM has its own
+    const std::uint16_t klm = gf_internAirline("KLM");
+    const auto klmList = [&](std::string_view model) {
+        const auto list = similar.byAirline.find(klm, id(model));
+        return std::vector<std::uint16_t>(list.begin(), list.end());
+    };
+    EXPECT_THAT(klmList("B738"), ElementsAre(id("B737")));
+    EXPECT_THAT(klmList("A320"), ElementsAre(id("A321")));
+    EXPECT_FALSE(similar.byAirline.contains(klm, id("C182")));             // KLM has no C172
+    EXPECT_FALSE(similar.byAirline.contains(klm, id("A321")));             // KLM has its own
     EXPECT_THAT(similar.byModel.at(id("A321")), ElementsAre(id("A320")));  // a generic livery counts
     EXPECT_EQ(similar.byModel.size(), 6u);                                 // and C152, PA28 -> C172
     EXPECT_THAT(folder.logBody(), HasSubstr("\n    6 similar model definitions\n \n"));
