@@ -88,7 +88,13 @@ void lf_applyAigRegcodes(const fs::path& plain) {
         for (std::size_t i = 0; i < records.size(); ++i) titles[i] = records[i].title;
         std::vector<std::string_view> installed(records.size());
         gf_findIndexedTitles(titles, installed);
-        for (std::size_t i = 0; i < records.size(); ++i) lf_applyRecord(records[i], installed[i], counts);
+        // The slot of a record's first registration is fetched a few records ahead.
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i + ahead < records.size() && !records[i + ahead].regcodes.empty())
+                tables.RegcodeTitles.prefetch(RegcodeTitleMap::hash(records[i + ahead].regcodes.front()));
+            lf_applyRecord(records[i], installed[i], counts);
+        }
     };
     if (!gf_useAigRegcodes(plain, apply))
         tables.OfflineRegcodeLines.insert(
