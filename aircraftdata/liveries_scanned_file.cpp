@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,17 +52,51 @@ public:
             packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
         }
         if (known_ && packed == lastPacked_) return lastId_;
-        const auto [entry, isNew] = ids_.try_emplace(packed, 0);
-        if (isNew) entry->second = intern_(text);
         known_ = true;
         lastPacked_ = packed;
-        lastId_ = entry->second;
+        lastId_ = idOf(packed, text);
         return lastId_;
     }
 
 private:
+    struct Slot {
+        std::uint64_t packed = 0;
+        std::uint16_t id = 0;
+        bool used = false;
+    };
+
+    // Probed linearly from a multiplicative hash; never fuller than half.
+    std::uint16_t idOf(std::uint64_t packed, const char* text) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        for (std::size_t slot = slotOf(packed);; slot = (slot + 1) & (slots_.size() - 1)) {
+            Slot& entry = slots_[slot];
+            if (!entry.used) {
+                entry = {packed, intern_(text), true};
+                ++count_;
+                return entry.id;
+            }
+            if (entry.packed == packed) return entry.id;
+        }
+    }
+    std::size_t slotOf(std::uint64_t packed) const {
+        return static_cast<std::size_t>((packed * 0x9e3779b97f4a7c15u) >> (64 - bits_));
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        ++bits_;
+        slots_.assign(std::size_t{1} << bits_, Slot{});
+        for (const Slot& entry : old) {
+            if (!entry.used) continue;
+            std::size_t slot = slotOf(entry.packed);
+            while (slots_[slot].used) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = entry;
+        }
+    }
+
     std::uint16_t (*intern_)(std::string_view);
-    std::unordered_map<std::uint64_t, std::uint16_t> ids_;  // no text holds a zero byte
+    std::vector<Slot> slots_;  // by packed code: no text holds a zero byte
+    unsigned bits_ = 9;        // the first growth makes 1,024 slots
+    std::size_t count_ = 0;
     std::uint64_t lastPacked_ = 0;
     std::uint16_t lastId_ = 0;
     bool known_ = false;
