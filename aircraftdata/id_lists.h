@@ -107,51 +107,70 @@ public:
     std::size_t size() const { return models_.size(); }
     bool empty() const { return models_.empty(); }
 
-    // Each model's list holds its items in the given order.
-    void assign(const std::vector<std::pair<std::uint16_t, T>>& items) {
+    // Fills each model's list from ordered runs of items (each ordered by less) filed under
+    // it, so that the list is ordered too. Runs that do not overlap (as titles of different
+    // airlines mostly do not) are only put in the order of their first items; the items of
+    // overlapping ones are merged.
+    template <class Less>
+    void assignRuns(const std::vector<std::pair<std::uint16_t, std::span<const T>>>& runs, Less less) {
         std::uint16_t largest = 0;
-        for (const auto& [model, item] : items) largest = std::max(largest, model);
-        starts_.assign(items.empty() ? 0 : std::size_t{largest} + 2, 0);
-        for (const auto& [model, item] : items) ++starts_[model + 1];
+        for (const auto& [model, run] : runs) largest = std::max(largest, model);
+        const std::size_t modelCount = runs.empty() ? 0 : std::size_t{largest} + 1;
+        starts_.assign(runs.empty() ? 0 : modelCount + 1, 0);
+        std::vector<std::uint32_t> runStarts(modelCount + 1, 0);
+        for (const auto& [model, run] : runs) {
+            starts_[model + 1] += static_cast<std::uint32_t>(run.size());
+            if (!run.empty()) ++runStarts[model + 1];
+        }
         models_.clear();
-        for (std::size_t model = 0; model + 1 < starts_.size(); ++model) {
+        for (std::size_t model = 0; model < modelCount; ++model) {
             if (starts_[model + 1] != 0) models_.push_back(static_cast<std::uint16_t>(model));
             starts_[model + 1] += starts_[model];
+            runStarts[model + 1] += runStarts[model];
         }
-        items_.resize(items.size());
-        std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - (starts_.empty() ? 0 : 1));
-        for (const auto& [model, item] : items) items_[next[model]++] = item;
-    }
-    // Orders each list. A list made of a few ordered runs (as one filled from lists that are
-    // ordered each) costs a merge of them, one in order nothing beyond a look at it.
-    template <class Less>
-    void sortEach(Less less) {
+        // The runs grouped by model.
+        std::vector<std::span<const T>> byModel(runStarts.empty() ? 0 : runStarts.back());
+        std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - (runStarts.empty() ? 0 : 1));
+        for (const auto& [model, run] : runs)
+            if (!run.empty()) byModel[next[model]++] = run;
+        items_.resize(starts_.empty() ? 0 : starts_.back());
+        std::vector<std::size_t> bounds;
         std::vector<T> scratch;
-        std::vector<std::size_t> runs;
         for (const std::uint16_t model : models_) {
+            const auto first = byModel.begin() + runStarts[model];
+            const auto last = byModel.begin() + runStarts[model + 1];
+            std::sort(first, last, [&less](std::span<const T> a, std::span<const T> b) { return less(a[0], b[0]); });
             const std::span<T> list = std::span<T>(items_).subspan(starts_[model], starts_[model + 1] - starts_[model]);
-            runs.assign(1, 0);
-            for (std::size_t i = 1; i < list.size(); ++i)
-                if (less(list[i], list[i - 1])) runs.push_back(i);
-            if (runs.size() == 1) continue;
-            runs.push_back(list.size());
-            scratch.resize(list.size());
-            // Neighbouring runs merged pairwise until one is left.
-            while (runs.size() > 2) {
-                std::size_t kept = 1;
-                for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-                    const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
-                    std::merge(list.begin() + runs[r], list.begin() + runs[r + 1], list.begin() + runs[r + 1],
-                               list.begin() + end, scratch.begin() + runs[r], less);
-                    runs[kept++] = end;
-                }
-                std::copy(scratch.begin(), scratch.begin() + list.size(), list.begin());
-                runs.resize(kept);
+            bounds.assign(1, 0);
+            bool overlap = false;
+            for (auto run = first; run != last; ++run) {
+                if (run != first && less((*run)[0], (*(run - 1))[(run - 1)->size() - 1])) overlap = true;
+                std::copy(run->begin(), run->end(), list.begin() + static_cast<std::ptrdiff_t>(bounds.back()));
+                bounds.push_back(bounds.back() + run->size());
             }
+            if (overlap) mergeRuns(list, bounds, scratch, less);
         }
     }
 
 private:
+    // Neighbouring runs of the list ([bounds[i], bounds[i + 1]), each ordered) merged pairwise
+    // until one is left.
+    template <class Less>
+    static void mergeRuns(std::span<T> list, std::vector<std::size_t>& bounds, std::vector<T>& scratch, Less less) {
+        scratch.resize(list.size());
+        while (bounds.size() > 2) {
+            std::size_t kept = 1;
+            for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+                const std::size_t end = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
+                std::merge(list.begin() + bounds[r], list.begin() + bounds[r + 1], list.begin() + bounds[r + 1],
+                           list.begin() + end, scratch.begin() + bounds[r], less);
+                bounds[kept++] = end;
+            }
+            std::copy(scratch.begin(), scratch.begin() + list.size(), list.begin());
+            bounds.resize(kept);
+        }
+    }
+
     std::vector<T> items_;
     std::vector<std::uint32_t> starts_;  // the model's items are [starts_[model], starts_[model + 1])
     std::vector<std::uint16_t> models_;

@@ -112,17 +112,16 @@ void gf_buildAirlineModelTitles() {
 }
 
 void gf_buildModelTitles() {
-    // Each model's titles of one key are in title order already, so sorting is merging them.
-    std::vector<std::pair<std::uint16_t, std::string_view>> titles;
+    // Each key's titles of one model are in title order already, so sorting a model's titles
+    // is merging those lists, and mostly only ordering them.
+    std::vector<std::pair<std::uint16_t, TitleViews>> runs;
     for (const std::size_t table : {passengerTable, cargoTable}) {
         const AirlineModelTitleTable& byKey = tables.AirlineModelTitles[table];
-        titles.clear();
-        titles.reserve(byKey.items().size());
-        for (const auto& list : byKey.lists())
-            for (const std::string_view title : byKey.itemsOf(list)) titles.emplace_back(list.model, title);
+        runs.clear();
+        runs.reserve(byKey.lists().size());
+        for (const auto& list : byKey.lists()) runs.emplace_back(list.model, byKey.itemsOf(list));
         // Sorted lists make the choice among them repeatable.
-        tables.ModelTitles[table].assign(titles);
-        tables.ModelTitles[table].sortEach(std::less<std::string_view>());
+        tables.ModelTitles[table].assignRuns(runs, std::less<std::string_view>());
     }
 }
 

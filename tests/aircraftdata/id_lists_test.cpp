@@ -52,21 +52,23 @@ TEST(KeyModelLists, NothingFiledFindsNothing) {
     EXPECT_EQ(lists.keyCount(), 0u);
 }
 
-TEST(ModelLists, EachModelsListIsSortedFromItsRuns) {
+// Model 5 gets three runs that overlap and one that does not, model 2 two runs out of order
+// that do not overlap, model 9 one run; the lists come out ordered either way.
+TEST(ModelLists, EachModelsListIsOrderedFromItsRuns) {
+    const std::vector<std::string> five1{"d", "f"}, five2{"b", "e"}, five3{"a", "c"}, five4{"x", "y"}, two1{"m", "n"},
+        two2{"a", "b"}, nine{"k", "l"};
+    using Run = std::pair<std::uint16_t, std::span<const std::string>>;
     ModelLists<std::string> lists;
-    // Model 5's items come in three ordered runs, model 2's in one, model 9's in order but
-    // with one item out of place at the end.
-    lists.assign(
-        {{5, "d"}, {5, "f"}, {2, "a"}, {5, "b"}, {5, "e"}, {9, "k"}, {5, "a"}, {5, "c"}, {2, "b"}, {9, "m"}, {9, "l"}});
-    lists.sortEach(std::less<std::string>());
+    lists.assignRuns(std::vector<Run>{{5, five4}, {5, five1}, {2, two1}, {5, five2}, {9, nine}, {5, five3}, {2, two2}},
+                     std::less<std::string>());
     EXPECT_THAT(lists.models(), ElementsAre(2, 5, 9));
     const auto texts = [&lists](std::uint16_t model) {
         const auto list = lists.find(model);
         return std::vector<std::string>(list.begin(), list.end());
     };
-    EXPECT_THAT(texts(5), ElementsAre("a", "b", "c", "d", "e", "f"));
-    EXPECT_THAT(texts(2), ElementsAre("a", "b"));
-    EXPECT_THAT(texts(9), ElementsAre("k", "l", "m"));
+    EXPECT_THAT(texts(5), ElementsAre("a", "b", "c", "d", "e", "f", "x", "y"));
+    EXPECT_THAT(texts(2), ElementsAre("a", "b", "m", "n"));
+    EXPECT_THAT(texts(9), ElementsAre("k", "l"));
     EXPECT_THAT(texts(3), IsEmpty());
     EXPECT_THAT(texts(600), IsEmpty());
     EXPECT_EQ(lists.size(), 3u);
