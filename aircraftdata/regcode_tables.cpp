@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,29 @@ std::string lf_counted(std::int64_t count, std::string_view what) {
     return fmt::format("{} regcode{} {}", count, gf_plural(count), what);
 }
 
-// What applying records counts, for their summary line.
+// What applying records counts, for their summary line, and the registrations of special
+// records, entered into their sets all at once (lf_enterSpecialRegcodes) while their texts live.
 struct AppliedCounts {
     std::int64_t added = 0;
     std::int64_t replaced = 0;
     std::int64_t special = 0;
+    std::vector<std::string_view> pendingSpecial;
+    std::vector<std::string_view> pendingUnique;
 };
+
+// In order, so that each lands next to the one before, and once each.
+void lf_enterAll(std::vector<std::string_view>& regcodes, std::set<std::string, std::less<>>& set) {
+    std::sort(regcodes.begin(), regcodes.end());
+    regcodes.erase(std::unique(regcodes.begin(), regcodes.end()), regcodes.end());
+    auto next = set.begin();
+    for (const std::string_view regcode : regcodes) next = std::next(set.emplace_hint(next, regcode));
+    regcodes.clear();
+}
+
+void lf_enterSpecialRegcodes(AppliedCounts& counts) {
+    lf_enterAll(counts.pendingSpecial, tables.SpecialRegcodes);
+    lf_enterAll(counts.pendingUnique, tables.UniqueRegcodes);
+}
 
 // The title is the index's copy of the record's, empty when the livery is not installed.
 void lf_applyRecord(const RegcodeRecordView& record, std::string_view title, AppliedCounts& counts) {
@@ -58,8 +76,8 @@ void lf_applyRecord(const RegcodeRecordView& record, std::string_view title, App
             ++counts.replaced;
         }
         if (record.special) {
-            tables.SpecialRegcodes.emplace(registration);
-            if (record.regcodes.size() == 1) tables.UniqueRegcodes.emplace(registration);
+            counts.pendingSpecial.push_back(registration);
+            if (record.regcodes.size() == 1) counts.pendingUnique.push_back(registration);
         }
     }
     if (record.special) {
@@ -95,6 +113,7 @@ void lf_applyAigRegcodes(const fs::path& plain) {
                 tables.RegcodeTitles.prefetch(RegcodeTitleMap::hash(records[i + ahead].regcodes.front()));
             lf_applyRecord(records[i], installed[i], counts);
         }
+        lf_enterSpecialRegcodes(counts);
     };
     if (!gf_useAigRegcodes(plain, apply))
         tables.OfflineRegcodeLines.insert(
@@ -201,6 +220,7 @@ void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records) {
         regcodes.assign(record.regcodes.begin(), record.regcodes.end());
         lf_applyRecord({record.title, regcodes, record.special}, gf_findIndexedTitle(record.title), counts);
     }
+    lf_enterSpecialRegcodes(counts);
     lf_appendSummary(counts);
 }
 
