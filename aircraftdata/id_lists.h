@@ -113,6 +113,11 @@ public:
     // overlapping ones are merged.
     template <class Less>
     void assignRuns(const std::vector<std::pair<std::uint16_t, std::span<const T>>>& runs, Less less) {
+        assignRuns(runs, less, [](const T& item) { return item; });
+    }
+    // The same with runs of other items, ordered by less, each made into an item by project.
+    template <class U, class Less, class Project>
+    void assignRuns(const std::vector<std::pair<std::uint16_t, std::span<const U>>>& runs, Less less, Project project) {
         std::uint16_t largest = 0;
         for (const auto& [model, run] : runs) largest = std::max(largest, model);
         const std::size_t modelCount = runs.empty() ? 0 : std::size_t{largest} + 1;
@@ -129,34 +134,36 @@ public:
             runStarts[model + 1] += runStarts[model];
         }
         // The runs grouped by model.
-        std::vector<std::span<const T>> byModel(runStarts.empty() ? 0 : runStarts.back());
+        std::vector<std::span<const U>> byModel(runStarts.empty() ? 0 : runStarts.back());
         std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - (runStarts.empty() ? 0 : 1));
         for (const auto& [model, run] : runs)
             if (!run.empty()) byModel[next[model]++] = run;
         items_.resize(starts_.empty() ? 0 : starts_.back());
         std::vector<std::size_t> bounds;
-        std::vector<T> scratch;
+        std::vector<U> list;
+        std::vector<U> scratch;
         for (const std::uint16_t model : models_) {
             const auto first = byModel.begin() + runStarts[model];
             const auto last = byModel.begin() + runStarts[model + 1];
-            std::sort(first, last, [&less](std::span<const T> a, std::span<const T> b) { return less(a[0], b[0]); });
-            const std::span<T> list = std::span<T>(items_).subspan(starts_[model], starts_[model + 1] - starts_[model]);
+            std::sort(first, last, [&less](std::span<const U> a, std::span<const U> b) { return less(a[0], b[0]); });
+            list.clear();
             bounds.assign(1, 0);
             bool overlap = false;
             for (auto run = first; run != last; ++run) {
                 if (run != first && less((*run)[0], (*(run - 1))[(run - 1)->size() - 1])) overlap = true;
-                std::copy(run->begin(), run->end(), list.begin() + static_cast<std::ptrdiff_t>(bounds.back()));
-                bounds.push_back(bounds.back() + run->size());
+                list.insert(list.end(), run->begin(), run->end());
+                bounds.push_back(list.size());
             }
-            if (overlap) mergeRuns(list, bounds, scratch, less);
+            if (overlap) mergeRuns<U>(list, bounds, scratch, less);
+            std::transform(list.begin(), list.end(), items_.begin() + starts_[model], project);
         }
     }
 
 private:
     // Neighbouring runs of the list ([bounds[i], bounds[i + 1]), each ordered) merged pairwise
     // until one is left.
-    template <class Less>
-    static void mergeRuns(std::span<T> list, std::vector<std::size_t>& bounds, std::vector<T>& scratch, Less less) {
+    template <class U, class Less>
+    static void mergeRuns(std::span<U> list, std::vector<std::size_t>& bounds, std::vector<U>& scratch, Less less) {
         scratch.resize(list.size());
         while (bounds.size() > 2) {
             std::size_t kept = 1;

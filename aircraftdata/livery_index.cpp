@@ -5,6 +5,8 @@
 #include "foundation/random.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -52,6 +54,31 @@ void lf_fileGroups(bool withOperator, std::vector<bool>& keyFiled) {
         tables.filed[i] = true;
     }
     index.close(key, model);
+}
+
+// A title with its first sixteen bytes as two numbers that order as the bytes do (zeros after
+// a shorter title), so that most comparisons while merging titles do not reach their texts.
+struct KeyedTitle {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::string_view title;
+};
+
+KeyedTitle lf_keyed(std::string_view title) {
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), title.data(), std::min(bytes.size(), title.size()));
+    const auto number = [&bytes](std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t i = from; i < from + 8; ++i) value = value << 8 | bytes[i];
+        return value;
+    };
+    return {number(0), number(8), title};
+}
+
+bool lf_keyedLess(const KeyedTitle& a, const KeyedTitle& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return a.title < b.title;
 }
 
 std::uint16_t lf_randomModel(const std::vector<std::uint16_t>& models) {
@@ -114,14 +141,19 @@ void gf_buildAirlineModelTitles() {
 void gf_buildModelTitles() {
     // Each key's titles of one model are in title order already, so sorting a model's titles
     // is merging those lists, and mostly only ordering them.
-    std::vector<std::pair<std::uint16_t, TitleViews>> runs;
+    std::vector<KeyedTitle> keyed;
+    std::vector<std::pair<std::uint16_t, std::span<const KeyedTitle>>> runs;
     for (const std::size_t table : {passengerTable, cargoTable}) {
         const AirlineModelTitleTable& byKey = tables.AirlineModelTitles[table];
+        const std::span<const std::string_view> titles = byKey.items();
+        keyed.resize(titles.size());
+        std::transform(titles.begin(), titles.end(), keyed.begin(), lf_keyed);
         runs.clear();
         runs.reserve(byKey.lists().size());
-        for (const auto& list : byKey.lists()) runs.emplace_back(list.model, byKey.itemsOf(list));
+        for (const auto& list : byKey.lists())
+            runs.emplace_back(list.model, std::span<const KeyedTitle>(keyed).subspan(list.first, list.count));
         // Sorted lists make the choice among them repeatable.
-        tables.ModelTitles[table].assignRuns(runs, std::less<std::string_view>());
+        tables.ModelTitles[table].assignRuns(runs, lf_keyedLess, [](const KeyedTitle& title) { return title.title; });
     }
 }
 

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,31 @@ TEST_F(LiveryProcessing, FilesTitlesByKeyModelAndCargoFlag) {
     EXPECT_TRUE(gf_findIndexedTitle("KLM B744 F3").empty());
     EXPECT_TRUE(ScannedLiveries.empty());
     EXPECT_TRUE(gf_liveryTablesBuilt());
+}
+
+// Titles of one model under several airlines, interleaved, alike in their first sixteen bytes
+// or shorter, with bytes above 127: the model's list is in byte order all the same.
+TEST_F(LiveryProcessing, TitlesByModelAreInByteOrder) {
+    const std::vector<std::string> written{"Boeing 737-800 KLM Royal Dutch",
+                                           "Boeing 737-800 KLM",
+                                           "Boeing 737-800 Transavia",
+                                           "Boeing 737-800",
+                                           "Boeing 737-800 KLM Royal Dutch Airlines",
+                                           "Boeing 737-800 \xc3\x89tihad",
+                                           "Boeing 737-800 Zeta",
+                                           "B",
+                                           "Boeing",
+                                           "Boeing 737-800 KLM Royal",
+                                           "Airbus",
+                                           "\xc3\x81rbol"};
+    const char* airlines[] = {"KLM", "TRA", "ZZZ"};
+    std::list<LiveryData> liveries;
+    for (std::size_t i = 0; i < written.size(); ++i) liveries.push_back(gf_livery(written[i], airlines[i % 3], "B738"));
+    writeScan(liveries);
+    gf_processScannedLiveries();
+    std::vector<std::string_view> expected(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(titles(gf_liveryTables().ModelTitles[passengerTable].find(gf_internModel("B738"))), expected);
 }
 
 TEST_F(LiveryProcessing, SimilarModelsOnlyWithLiveries) {
