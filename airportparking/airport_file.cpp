@@ -130,16 +130,9 @@ void lf_appendStand(pugi::xml_node parkpositions, const Stand& stand, ApfWriteMo
     for (const ParkDataEntry& entry : stand.options) lf_appendOpt(parkpos, entry);
 }
 
-}  // namespace
-
-std::string gf_apfFileName(const FixedCode<4>& icao) { return icao.toString() + ".xml"; }
-
-fs::path gf_apfFilePath(const FixedCode<4>& icao) { return fs::path(gf_apfFileName(icao)); }
-
-fs::path gf_apfLinkFilePath(const FixedCode<4>& icao) { return fs::path(icao.toString() + ".txt"); }
-
-bool gf_writeApf(const AirportFile& file, const fs::path& path, ApfWriteMode mode, std::int32_t simNumber) {
-    pugi::xml_document document;
+// The whole file: header, parameters and stands.
+bool lf_buildDocument(pugi::xml_document& document, const AirportFile& file, ApfWriteMode mode,
+                      std::int32_t simNumber) {
     MetaInfo meta;
     meta.version = g_programVersion.toString();
     meta.sim = simNumber;
@@ -151,10 +144,29 @@ bool gf_writeApf(const AirportFile& file, const fs::path& path, ApfWriteMode mod
     if (!parkpositions) return false;
     const bool handmade = mode == ApfWriteMode::learned && ParkFileHandmade;
     for (const Stand& stand : file.stands) lf_appendStand(parkpositions, stand, mode, handmade);
+    return true;
+}
 
+}  // namespace
+
+std::string gf_apfFileName(const FixedCode<4>& icao) { return icao.toString() + ".xml"; }
+
+fs::path gf_apfFilePath(const FixedCode<4>& icao) { return fs::path(gf_apfFileName(icao)); }
+
+fs::path gf_apfLinkFilePath(const FixedCode<4>& icao) { return fs::path(icao.toString() + ".txt"); }
+
+bool gf_writeApf(const AirportFile& file, const fs::path& path, ApfWriteMode mode, std::int32_t simNumber) {
+    pugi::xml_document document;
+    if (!lf_buildDocument(document, file, mode, simNumber)) return false;
     if (path.has_parent_path()) {
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
     }
     return gf_saveXml(document, path);
+}
+
+std::optional<std::string> gf_apfText(const AirportFile& file, ApfWriteMode mode, std::int32_t simNumber) {
+    pugi::xml_document document;
+    if (!lf_buildDocument(document, file, mode, simNumber)) return std::nullopt;
+    return gf_xmlText(document);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 struct AirportFile {
@@ -38,3 +39,5 @@ std::filesystem::path gf_apfLinkFilePath(const FixedCode<4>& icao);
 // root or the parameters cannot be made or the save fails; raises gsl::narrowing_error when
 // MAX_FIT_FL gives no 32-bit MAX_FIT.
 bool gf_writeApf(const AirportFile& file, const std::filesystem::path& path, ApfWriteMode mode, std::int32_t simNumber);
+// The text gf_writeApf would save; nothing when it would return false before saving.
+std::optional<std::string> gf_apfText(const AirportFile& file, ApfWriteMode mode, std::int32_t simNumber);

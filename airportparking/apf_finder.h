@@ -15,6 +15,9 @@ struct ParkingPaths {
     std::filesystem::path myOrbx{"airports/my_ORBX"};
     std::filesystem::path parkAirportFile{"airports/park_airport.xml"};
     std::filesystem::path otherAirportFile{"airport.xml"};
+    // What the add-on airport scan wrote into "my_ORBX" and "my_thirdparty", and its log.
+    std::filesystem::path scanWrittenFiles{"airports/AddonScanFiles.txt"};
+    std::filesystem::path airportsScanLog{"output/info/AirportsScanLog.txt"};
 };
 const ParkingPaths& gf_parkingPaths();
 

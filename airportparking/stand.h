@@ -26,6 +26,9 @@ struct ParkDataEntry {
     std::int32_t fromAirportFile = 0;  // 1 when it came with the parkpositions of an airport file
     std::int32_t real = 1;             // 1 learned from live traffic, 0 a soft (derived) entry
     bool cpl = false;                  // made as the aircraft left: the stay it records is complete
+    // Run time only: its aircraft was present when the static parking searched, so the search
+    // passes it by until the entries are numbered again. Not a dropped entry: it is written back.
+    bool skipped = false;
 
     friend bool operator==(const ParkDataEntry&, const ParkDataEntry&) = default;
 };

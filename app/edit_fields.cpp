@@ -13,7 +13,6 @@
 #include "foundation/shell_state/worker_requests.h"
 #include "foundation/text_helpers.h"
 #include "platform/ui/messages.h"
-#include "traffic/callsign_list.h"
 
 #include <fmt/format.h>
 
@@ -142,7 +141,7 @@ void gf_enterBlockCallsign() {
         BLOCK_CALLSIGN.refresh();
         return;
     }
-    if (callsign == settings::CALLSIGN_2_OBJECTID.value.load()) gf_clearCallsignList();
+    if (callsign == settings::CALLSIGN_2_OBJECTID.value.load()) callsignListClearRequest.store(true);
     BLOCK_CALLSIGN.setAndSave(callsign);
     BLOCK_CALLSIGN.refresh();
     gf_enableControlOf(settings::unblockButton, true);

@@ -3,13 +3,13 @@
 
 #include "app/main_window.h"
 #include "app/resources.h"
+#include "app/run_threads.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/shell_state/run_flags.h"
 #include "foundation/shell_state/window_messages.h"
 #include "platform/process/single_instance.h"
 #include "platform/ui/window_layer.h"
-#include "simlink/connection_thread.h"
 
 #include <fmt/format.h>
 
@@ -80,10 +80,9 @@ int gf_programMain(const std::vector<std::string>& arguments) {
         return 1;
     }
     const int code = gf_runApplication(arguments);
-    // The run's simulator thread is the one left joinable; the detached worker and readers end
-    // on their own stop flags.
-    gf_requestSimClientStop();
-    gf_waitForSimClientEnd(std::chrono::seconds(5));
+    // The last run's threads are told to stop and given a bounded time to end, so that none of
+    // them still runs while the process's globals go.
+    gf_endRunThreadsAtExit(std::chrono::seconds(5));
     gf_flushLog();
     return code;
 }

@@ -15,7 +15,6 @@
 #include "foundation/shell_state/worker_requests.h"
 #include "platform/shell/message_box.h"
 #include "platform/ui/messages.h"
-#include "traffic/callsign_list.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ void lf_listCallsigns() {
 
 void lf_block() {
     gf_blockSelectedCallsign(CALLSIGN_2_OBJECTID.value.load());
-    gf_clearCallsignList();
+    // The list is the worker's; it empties it at its next per-second pass.
+    callsignListClearRequest.store(true);
     gf_enableControlOf(blockButton, false);
 }
 

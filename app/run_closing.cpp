@@ -15,6 +15,7 @@
 #include "foundation/shell_state/window_messages.h"
 #include "foundation/shell_state/worker_requests.h"
 #include "foundation/text_helpers.h"
+#include "foundation/tick_counter.h"
 #include "foundation/traffic_time.h"
 #include "platform/ui/window_layer.h"
 #include "realtraffic/tcp_server.h"
@@ -170,9 +171,10 @@ bool gf_resetRun() {
     gf_resetMessageLine();
     gf_resetWindowDisplay();
 
+    gf_resetTrafficTick();
     gf_resetMainLoop();
-    staticRefreshRequest.store(false);
-    blockedCallsignChanged.store(false);
+    gf_resetWorkerRequests();
+    gf_resetMetaSimNumber();
     useTrafficClock.store(false);
     gf_clearStockAirportsPath();
 

@@ -1,7 +1,7 @@
-// The window's counts of the traffic: live aircraft in flight or taxiing, live aircraft parked,
-// static aircraft, with their average fits. The worker recounts them once a second.
+// The aircraft counts the window shows, recomputed by the worker once a second from the traffic
+// engine's lists, which only the worker reads.
 #pragma once
 
-// Recounts from the traffic engine's lists, which only the worker reads, and repaints the band
-// of a count that changed. Worker thread.
+// Live aircraft in the simulator and not parked (status band); parked live and static aircraft
+// with their average fits (statistics band). A band is repainted only when its values changed.
 void gf_refreshCounts();

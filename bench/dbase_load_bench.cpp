@@ -9,6 +9,7 @@
 #include "aircraftdata/dbase.h"
 #include "aircraftdata/dbase_reader.h"
 #include "aircraftdata/wingspan_table.h"
+#include "bench/bench_folder.h"
 #include "bench/median_reporter.h"
 #include "foundation/log.h"
 #include "tools/datakit/secret_stream.h"
@@ -97,24 +98,14 @@ std::string lf_generateDbase() {
 }
 
 struct Fixture {
-    fs::path folder;
-    fs::path encrypted;
-    fs::path plain;
+    bench_folder::BenchFolder folder{"dbase_bench"};
+    fs::path encrypted = folder / "dbase.enc";
+    fs::path plain = folder / "dbase.xml";
 
     Fixture() {
-        folder = fs::temp_directory_path() / fmt::format("tarnwick_dbase_bench_{}", std::random_device{}());
-        fs::create_directories(folder);
-        encrypted = folder / "dbase.enc";
-        plain = folder / "dbase.xml";
         std::ofstream(folder / "source.xml", std::ios::binary) << lf_generateDbase();
         if (const auto error = gf_encryptFile(folder / "source.xml", encrypted, defaultDataFileKey))
             throw std::runtime_error(*error);
-        gf_openLogIn(folder);
-    }
-    ~Fixture() {
-        gf_closeLog();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 };
 

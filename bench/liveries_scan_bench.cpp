@@ -7,6 +7,10 @@
 #include "aircraftdata/livery_data.h"
 #include "aircraftdata/scan_reports.h"
 #include "aircraftdata/scan_tasks.h"
+#include "bench/bench_folder.h"
+#include "bench/manual_time.h"
+#include "bench/median_reporter.h"
+#include "bench/read_floor.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
@@ -84,17 +88,13 @@ void lf_writeAircraft(const fs::path& root, int aircraft, std::mt19937& random, 
 }
 
 struct Fixture {
-    fs::path folder;
-    fs::path tree;
-    fs::path previous = fs::current_path();
+    bench_folder::BenchFolder folder{"liveries_bench"};
+    fs::path tree = folder / "SimObjects" / "Airplanes";
 
     Fixture() {
-        folder = fs::temp_directory_path() / fmt::format("tarnwick_liveries_bench_{}", std::random_device{}());
-        tree = folder / "SimObjects" / "Airplanes";
         fs::create_directories(tree);
         fs::create_directories(folder / "output" / "info");
-        gf_openLogIn(folder);
-        fs::current_path(folder);
+        fs::current_path(folder.path());
 
         Dbase dbase;
         for (int m = 0; m < modelCount; ++m) dbase.knownModelCodes.insert(lf_model(m));
@@ -108,31 +108,11 @@ struct Fixture {
         gf_setDbase(std::move(dbase));
         gf_setMaxScanTasks(static_cast<std::int32_t>(std::thread::hardware_concurrency()));
     }
-    ~Fixture() {
-        fs::current_path(previous);
-        gf_closeLog();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
 };
 
 Fixture& lf_fixture() {
     static Fixture fixture;
     return fixture;
-}
-
-std::vector<double> floorSeconds;
-std::vector<double> scanSeconds;
-
-template <typename Work>
-void lf_timed(benchmark::State& state, std::vector<double>& samples, Work work) {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds);
-    }
 }
 
 bool lf_isCfg(const fs::path& file) {
@@ -143,39 +123,21 @@ bool lf_isCfg(const fs::path& file) {
 
 // The same walk and the same tasks as the scan, each only reading its file's bytes.
 std::size_t lf_readFloor(const fs::path& tree) {
-    std::deque<std::future<std::size_t>> futures;
-    std::size_t bytes = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(tree, fs::directory_options::none, error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        std::error_code typeError;
-        if (!walk->is_regular_file(typeError) || !lf_isCfg(walk->path())) continue;
-        futures.push_back(gf_startScanTask([file = walk->path()] {
-            std::ifstream in(file, std::ios::binary);
-            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return text.size();
-        }));
-        if (futures.size() > static_cast<std::size_t>(MaxScanTasks.load())) {
-            bytes += futures.front().get();
-            futures.pop_front();
-        }
-    }
-    for (auto& future : futures) bytes += future.get();
-    gf_waitUntilNoScanTasks();
-    return bytes;
+    return read_floor::readTakenFiles(tree, fs::directory_options::none, lf_isCfg);
 }
 
 void BM_LiveriesScanReadFloor(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     std::size_t bytes = 0;
-    lf_timed(state, floorSeconds, [&] { bytes = lf_readFloor(fixture.tree); });
+    manual_time::timed(state, [&] { bytes = lf_readFloor(fixture.tree); });
     if (bytes == 0) state.SkipWithError("no cfg bytes read");
 }
+BENCHMARK(BM_LiveriesScanReadFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 void BM_LiveriesScan(benchmark::State& state) {
     const Fixture& fixture = lf_fixture();
     FolderScanResult result = FolderScanResult::nothingFound;
-    lf_timed(state, scanSeconds, [&] { result = gf_scanLiveryFolders({fixture.tree}); });
+    manual_time::timed(state, [&] { result = gf_scanLiveryFolders({fixture.tree}); });
     if (result != FolderScanResult::written) state.SkipWithError("the scan wrote nothing");
     const std::string written = [] {
         std::ifstream in(gf_liveryReportPaths().liveriesScanned, std::ios::binary);
@@ -185,29 +147,15 @@ void BM_LiveriesScan(benchmark::State& state) {
     for (std::size_t at = 0; (at = written.find("<l ", at)) != std::string::npos; ++at) ++liveries;
     if (liveries < aircraftCount * sectionsPerFile) state.SkipWithError("liveries lost");
 }
-
-double lf_median(std::vector<double> samples) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
+BENCHMARK(BM_LiveriesScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(rounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Floor and scan take turns, so that other work on the machine falls on both alike.
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> turns[] = {{"BM_LiveriesScanReadFloor", BM_LiveriesScanReadFloor},
-                                                      {"BM_LiveriesScan", BM_LiveriesScan}};
-    for (int round = 0; round < rounds; ++round)
-        for (const auto& [name, function] : turns)
-            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double floor = lf_median(floorSeconds);
-    const double scan = lf_median(scanSeconds);
+    MedianReporter reporter;
+    if (!gf_runInterleaved(argc, argv, reporter)) return 1;
+    const double floor = reporter.median("BM_LiveriesScanReadFloor");
+    const double scan = reporter.median("BM_LiveriesScan");
     if (floor <= 0 || scan <= 0) {
         std::fprintf(stderr, "the liveries scan benchmarks did not both run\n");
         return 1;

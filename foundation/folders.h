@@ -21,10 +21,12 @@ struct FixedPaths {
     std::filesystem::path objectIdList = outputInfo / "ObjectIdList.txt";
     std::filesystem::path outputErrors = output / "errors";
     std::filesystem::path airports{"airports"};
-    std::filesystem::path learnedStock = airports / "learned" / "stock";
-    std::filesystem::path learnedSimaddon = airports / "learned" / "simaddon";
-    std::filesystem::path learnedThirdparty = airports / "learned" / "thirdparty";
+    std::filesystem::path learned = airports / "learned";
+    std::filesystem::path learnedStock = learned / "stock";
+    std::filesystem::path learnedSimaddon = learned / "simaddon";
+    std::filesystem::path learnedThirdparty = learned / "thirdparty";
     std::filesystem::path myParkAirports = airports / "my_park_airports.txt";
+    std::filesystem::path myOrbx = airports / "my_ORBX";
     std::filesystem::path myThirdparty = airports / "my_thirdparty";
     std::filesystem::path tblo{"tblo"};
     std::filesystem::path tbloZip = tblo / "tblo.zip";

@@ -283,7 +283,11 @@ bool gf_setAsideDamagedParameterFile() {
     FileLock lock;
     const fs::path path = gf_parametersPath();
     std::error_code error;
-    if (!fs::exists(path, error)) return true;
+    if (!fs::exists(path, error)) {
+        if (!error) return true;
+        gf_logError(fmt::format("{} cannot be looked at: {}", lf_pathText(path), error.message()));
+        return false;
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_file(path.c_str());
     std::string reason;
@@ -294,8 +298,8 @@ bool gf_setAsideDamagedParameterFile() {
     else
         return true;
     gf_logError(fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", lf_pathText(path), reason));
-    // Without its copy the user's settings would be gone for good, so the file then stays.
     if (!gf_save1GenerationOf(path)) return false;
+    // The copy holds the user's settings now, so a file that stays is only overwritten later.
     fs::remove(path, error);
     if (error) gf_logError(fmt::format("removing {} failed: {}", lf_pathText(path), error.message()));
     return true;

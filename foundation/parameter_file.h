@@ -22,9 +22,10 @@ void gf_placeRootLevel();
 // Keeps the user's only copy of a damaged "parameters.xml" before anything writes defaults over
 // it. A file that exists but does not load, or loads without a <parameters> element, is logged as
 // "<path> failed to load (<reason>). Saved as 0.xml and removed." (an error line), copied to
-// "parameters0.xml" and removed, so that the next reading creates it anew. Nothing happens to a
-// missing or usable file. False only when a damaged file could not be copied (logged); it then
-// stays.
+// "parameters0.xml" (an older copy there is replaced) and removed, so that the next reading
+// creates it anew. Nothing happens to a missing or usable file. False only when a damaged file
+// could not be copied (logged): it is then the only copy, and the caller must not go on to
+// replace it.
 bool gf_setAsideDamagedParameterFile();
 
 // A single save that fails is logged ("saving: {} failed") and owed: the next save that

@@ -4,6 +4,8 @@
 #include "foundation/safe_save.h"
 
 #include <exception>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -105,6 +107,18 @@ bool gf_saveXml(pugi::xml_document& document, const std::filesystem::path& path)
         });
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+std::optional<std::string> gf_xmlText(pugi::xml_document& document) {
+    try {
+        lf_completeDeclaration(document);
+        std::ostringstream text;
+        document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+        if (!text) return std::nullopt;
+        return std::move(text).str();
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 

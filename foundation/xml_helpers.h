@@ -14,6 +14,9 @@
 // when missing) and two blanks of indent per level, replacing the file whole or not at all.
 // True when the file was written; logs nothing (callers say what failed).
 bool gf_saveXml(pugi::xml_document& document, const std::filesystem::path& path);
+// The text gf_saveXml writes, for callers that compare it with a file before they save it.
+// Nothing when the document cannot be written.
+std::optional<std::string> gf_xmlText(pugi::xml_document& document);
 
 // Keeps the first `levels` levels of nodes below the document and drops what is nested deeper;
 // true when something was dropped. Safe for any depth (no recursion over the deep part).

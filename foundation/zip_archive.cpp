@@ -78,7 +78,7 @@ ZipError ZipArchive::readEntry(const ZipEntry& entry, const std::function<bool(s
     return std::nullopt;
 }
 
-ZipError ZipArchive::addBuffer(std::string_view name, std::string bytes) {
+ZipError ZipArchive::addBuffer(std::string_view name, std::string bytes, ZipCompression compression) {
     if (archive_ == nullptr) return "no archive is open";
     if (mode_ != ZipMode::write) return "the archive is open for reading";
     std::string& kept = buffers_.emplace_back(std::move(bytes));
@@ -88,11 +88,15 @@ ZipError ZipArchive::addBuffer(std::string_view name, std::string bytes) {
         return fmt::format("{}: {}", name, zip_strerror(archive_));
     }
     const std::string entryName(name);
-    if (zip_file_add(archive_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = zip_file_add(archive_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(source);
         buffers_.pop_back();
         return fmt::format("{}: {}", entryName, zip_strerror(archive_));
     }
+    if (compression == ZipCompression::fast &&
+        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+        return fmt::format("{}: {}", entryName, zip_strerror(archive_));
     return std::nullopt;
 }
 

@@ -30,6 +30,9 @@ struct ZipEntry {
 };
 void PrintTo(const ZipEntry& entry, std::ostream* out);
 
+// How an added entry is packed: libzip's usual deflate, or its fastest level.
+enum class ZipCompression { standard, fast };
+
 enum class ZipMode {
     read,
     // A new archive in place of any file at the path; it appears only when close() succeeds.
@@ -61,7 +64,7 @@ public:
 
     // Adds the bytes as an entry of that name (write mode). The archive keeps the bytes until
     // close(). A second entry of the same name is an error.
-    ZipError addBuffer(std::string_view name, std::string bytes);
+    ZipError addBuffer(std::string_view name, std::string bytes, ZipCompression compression = ZipCompression::standard);
 
     // Closes the archive; in write mode this writes it, and a failure leaves no archive file
     // (nor does an archive without entries: libzip writes none). Closed afterwards either way.

@@ -250,6 +250,11 @@ void gf_requestUserPosition(UserAircraftState& out) {
     out = gf_latestUserState();
 }
 
+void gf_requestUserOnGround() {
+    lf_requestUser(sim_id::reqUserOnGround, sim_id::defUserOnGround, simconnect::Period::Second,
+                   "SimConnect request ac gnd/air fails");
+}
+
 void gf_requestUserTitleAndModel() {
     lf_requestUser(sim_id::reqUserTitle, sim_id::defUserTitle, simconnect::Period::Once,
                    "SimConnect request user ac title fails");

@@ -35,6 +35,9 @@ void gf_setUserStandNameSource(UserStandNameSource source);
 // Worker: asks for the state (unless the link has failed) and copies the previous reply's
 // state into `out`.
 void gf_requestUserPosition(UserAircraftState& out);
+// Worker, once a run: the on-ground state once every simulator second; its reply sets
+// simSecondTick. A failed request ends the run ("SIMCONNECT ERROR").
+void gf_requestUserOnGround();
 // Worker, once a run: the title and the ATC MODEL.
 void gf_requestUserTitleAndModel();
 

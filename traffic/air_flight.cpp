@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -108,10 +107,6 @@ void lf_cruiseConfiguration(LiveAircraft& ac) {
 bool lf_nearParkAirport(const LiveAircraft& ac) {
     const auto place = gf_parkAirportPlace();
     return place && gf_distanceNm(lf_at(ac), place->position) <= approachDistanceNm;
-}
-
-void lf_clearCurve(LiveAircraft& ac) {
-    ac.curve.controlEast = ac.curve.controlNorth = std::numeric_limits<double>::quiet_NaN();
 }
 
 void lf_takeOffTick(LiveAircraft& ac) {
@@ -394,7 +389,7 @@ void gf_startTakeOffRoll(LiveAircraft& ac) {
     if (!ac.takeOffPhase) gf_setTakeOffConfiguration(ac);
     ac.setFlightState(FlightState::take_off);
     ac.headingStep = 0.0;
-    lf_clearCurve(ac);
+    gf_clearCurve(ac.curve);
     if (ac.landingRoll) {
         ac.landingRoll = false;
         ac.approach = false;

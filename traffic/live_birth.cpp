@@ -16,16 +16,18 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_at_stands.h"
 #include "traffic/park_airports.h"
+#include "traffic/parked_live.h"
 #include "traffic/sim_messages.h"
 #include "traffic/stand_driving.h"
+#include "traffic/stand_learning.h"
 #include "traffic/static_parking_plan.h"
+#include "traffic/steady_time.h"
 #include "traffic/traffic_lists.h"
 #include "traffic/traffic_tick.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -48,12 +50,6 @@ LatLon lf_at(const LiveAircraft& ac) { return {ac.position.latitude, ac.position
 LatLon lf_user() { return {userState.latitude, userState.longitude}; }
 
 bool lf_endsWithGhostMark(const std::string& callsign) { return !callsign.empty() && callsign.back() == '_'; }
-
-// Steady-clock count in 100 ns units.
-std::int64_t lf_steadyNow() {
-    using Units = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-    return std::chrono::duration_cast<Units>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool lf_landingAhead(const LiveAircraft& ac) {
     bool airborneSeen = false;
@@ -113,7 +109,7 @@ void lf_parkAtStand(LiveAircraft& ac, const FoundStand& stand) {
     ac.setFlightState(FlightState::parked);
     ac.parkedSlot = gf_currentWeekSlot();
     gf_setStandLiveOccupied(stand.number, true);
-    ac.standTime = lf_steadyNow();
+    ac.standTime = gf_steadyNow();
     ac.maxStandDistance = 0.0;
     ac.standGrowth = 0;
     gf_applyCargoRule(ac);
@@ -122,7 +118,7 @@ void lf_parkAtStand(LiveAircraft& ac, const FoundStand& stand) {
     front.lat = stand.place.lat;
     front.lon = stand.place.lon;
     front.track = stand.place.heading * degreesPerRadian;
-    gf_addRealStandOption(stand.number, ac, 1);
+    gf_addRealStandOption(stand.number, ac, StandUse::createdParked);
     gf_enforceMaxPark(1);
 }
 
@@ -272,9 +268,11 @@ std::optional<FoundStand> gf_findSpawnStand(LiveAircraft& ac) {
     auto stand = gf_findParkingStand(*at, ac, 55.0 / metresPerNm, false);
     if (!stand) return std::nullopt;
     const std::string reserved = gf_reservedStandName();
-    if ((!reserved.empty() && stand->name == reserved) || stand->name == gf_userStandName()) return std::nullopt;
+    if ((!reserved.empty() && stand->name == reserved) || stand->name == gf_userStandName(lf_user()))
+        return std::nullopt;
     bool free = gf_resolveStandClaim(stand->number, ac.identity.callsign);
-    for (const std::int32_t adjacent : stand->overlaps) free = free && gf_adjacentStandConflict(adjacent, ac, *stand);
+    for (const std::uint32_t adjacent : stand->overlaps)
+        free = free && gf_adjacentStandConflict(static_cast<std::int32_t>(adjacent), ac, *stand);
     if (!free) {
         // The newcomer gives way to the aircraft already there.
         ac.erase = true;

@@ -77,14 +77,8 @@ void lf_airTiming(LiveAircraft& ac) {
     }
     const std::int64_t tick = gf_trafficTickNow();
     const double distance = gf_distanceNm(lf_at(f), lf_at(s));
-    double speed = 0.0;
-    if (ac.approach && !s.airborne)
-        speed = f.groundSpeed != 0.0 ? f.groundSpeed : 100.0;
-    else if (f.groundSpeed != 0.0 || s.groundSpeed != 0.0)
-        speed = (f.groundSpeed + s.groundSpeed) / 2.0;
-    else
-        speed = distance * 360000.0 / std::max<double>(minSegmentTicks, double(s.dueTick) - double(f.dueTick));
-    speed = std::max(speed, 1.0);
+    const double speed =
+        ac.approach && !s.airborne ? (f.groundSpeed != 0.0 ? f.groundSpeed : 100.0) : gf_meanSegmentSpeed(f, s);
     const auto ticks = static_cast<std::int64_t>(std::llround(distance * 360000.0 / speed));
     std::int64_t due = std::max(tick + ticks, tick + minSegmentTicks);
     if (ac.extensionBudget <= 0)
@@ -272,10 +266,7 @@ void gf_nextPosMain(LiveAircraft& ac) {
 }
 
 void gf_planSegment(LiveAircraft& ac) {
-    GroundCurve& curve = ac.curve;
-    curve.controlEast = curve.controlNorth = std::numeric_limits<double>::quiet_NaN();
-    curve.paramStart = curve.paramEnd = std::numeric_limits<double>::quiet_NaN();
-    curve.param = 0.0;
+    gf_clearCurve(ac.curve);
     {
         const PositionRecord& f = ac.stream[0];
         PositionRecord& s = ac.stream[1];
@@ -370,10 +361,8 @@ void gf_extendStream(LiveAircraft& ac, std::int32_t budget) {
     }
     const std::int32_t seconds = parked ? parkedExtensionSeconds : (ac.onGround ? 3 : 8);
     q.dueTick = lf_tickValue(std::int64_t(p.dueTick) + std::int64_t(ticksPerSecond) * seconds);
-    if (parked) {
-        ac.atStand = false;
-        gf_setStandLiveOccupied(ac.standId, false);
-    }
+    // Not seen at its stand since; it still stands there, so the stand stays taken.
+    if (parked) ac.atStand = false;
     ac.stream.push_back(q);
 }
 

@@ -9,11 +9,12 @@
 #include "traffic/angles.h"
 #include "traffic/live_update.h"
 #include "traffic/sim_messages.h"
+#include "traffic/stand_learning.h"
 #include "traffic/stands.h"
+#include "traffic/steady_time.h"
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -34,11 +35,6 @@ bool lf_within(const PositionRecord& a, const PositionRecord& b, double degrees)
 }
 
 bool lf_extending(const LiveAircraft& ac) { return ac.extensionBudget > 0; }
-
-std::int64_t lf_steadyNow() {
-    using Units = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-    return std::chrono::duration_cast<Units>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Points of an extension give way to live ones again.
 void lf_endExtension(LiveAircraft& ac) {
@@ -73,14 +69,14 @@ bool lf_parkedRules(LiveAircraft& ac, PositionRecord& p) {
         }
         if (d > lf_nm(200.0)) {
             // It vanished from its stand to far away.
-            gf_addRealStandOption(ac.standId, ac, 3);
+            gf_addRealStandOption(ac.standId, ac, StandUse::vanished);
             gf_removeAircraftFromSim(ac);
             return false;
         }
         gf_leaveStand(ac, p);
         return true;
     }
-    ac.standTime = lf_steadyNow();
+    ac.standTime = gf_steadyNow();
     if (ac.maxStandDistance == 0.0) {
         ac.firstStandDistance = d;
         ac.maxStandDistance = d;
@@ -316,7 +312,7 @@ void gf_leaveStand(LiveAircraft& ac, PositionRecord& p) {
         ac.stream.front().dueTick = tick + 1;
     }
     if (lf_extending(ac)) lf_endExtension(ac);
-    gf_addRealStandOption(ac.standId, ac, 2);
+    gf_addRealStandOption(ac.standId, ac, StandUse::left);
     gf_setStandLiveOccupied(ac.standId, false);
     // Parked again, with the state before kept, so the next segment chooses pushback or pull-out.
     ac.previousFlightState = ac.flightState;

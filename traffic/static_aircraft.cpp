@@ -7,3 +7,10 @@ void gf_removeAllParking() {}
 void gf_prepareNextStatic() {}
 
 void gf_resetStaticAdjustment() {}
+
+// Without a static parking plan there is nothing to adjust, and no collision is looked for yet.
+void gf_adjustParking() {}
+
+void gf_checkUserAirCollisions() {}
+
+void gf_checkUserGroundCollisions() {}

@@ -8,3 +8,9 @@ void gf_removeAllParking();
 void gf_prepareNextStatic();
 // The adjustment's keep and remove lists emptied (run reset).
 void gf_resetStaticAdjustment();
+
+// The static-parking refresh: the static aircraft follow the new plan.
+void gf_adjustParking();
+// The user aircraft in the air, and on the ground, against the live and static aircraft.
+void gf_checkUserAirCollisions();
+void gf_checkUserGroundCollisions();

@@ -2,6 +2,7 @@
 #include "traffic/traffic_tick.h"
 
 #include "aircraftdata/livery_matching.h"
+#include "airportparking/stand_table.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/tick_counter.h"
@@ -15,6 +16,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/live_update.h"
 #include "traffic/park_airports.h"
+#include "traffic/parked_live.h"
 #include "traffic/sim_messages.h"
 #include "traffic/stands.h"
 #include "traffic/static_aircraft.h"
@@ -146,6 +148,12 @@ void gf_reserveTrafficCapacity() {
         PendingActivation.reserve(128);
         AddingStack.reserve(64);
         ghostList.reserve(64);
+        liveParkedList.reserve(64);
+        parkCandidates.reserve(512);
+        {
+            std::lock_guard lock(standTable.mutex);
+            standTable.stands.reserve(512);
+        }
         gf_installTrafficHooks();
     });
 }
@@ -153,6 +161,7 @@ void gf_reserveTrafficCapacity() {
 void gf_installTrafficHooks() {
     gf_setSimMessagePoster(gf_postSimMessage);
     realTrafficServer.withdrawLiveTraffic = gf_withdrawLiveTraffic;
+    gf_setUserStandNameSource([](const LatLon& position) { return gf_userStandName(position); });
 }
 
 void gf_resetTraffic() {
@@ -177,6 +186,7 @@ void gf_resetTraffic() {
     }
     fastPollFlag = false;
     liveAircraftList.clear();
+    liveParkedList.clear();
     gf_resetStands();
     currentQnh.store(standardQnh);
     currentWeekSlot.store(0);

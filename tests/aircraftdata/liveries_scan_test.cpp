@@ -9,6 +9,7 @@
 #include "livery_fixture.h"
 #include "platform/ui/recording_window.h"
 #include "support/gate.h"
+#include "support/user_error_text.h"
 #include "support/wait_until.h"
 
 #include <gmock/gmock.h>
@@ -98,15 +99,6 @@ protected:
         for (auto it = std::sregex_iterator(xml.begin(), xml.end(), title); it != std::sregex_iterator(); ++it)
             titles.insert((*it)[1]);
         return titles;
-    }
-
-    std::string userError(const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const vel::UserErrorException& error) {
-            return error.what();
-        }
-        return "no error";
     }
 
     std::uint16_t stopInFolder = 0;  // the folder index whose tasks ask the run to stop; none for 0
@@ -202,7 +194,7 @@ TEST_F(LiveriesScan, AStopAfterTheLastFolderWritesNothingEither) {
 
 TEST_F(LiveriesScan, NoFolderSetShowsWhereToSetThem) {
     EXPECT_EQ(
-        userError([] { gf_scanLiveries(); }),
+        testing_support::userErrorText([] { gf_scanLiveries(); }),
         "48: Exit Tarnwick_P3D first!   Then set one or more lfolder parameters to your liveries, see Manual 5.3");
     EXPECT_EQ(boxes.shown().size(), 2u);
 }
@@ -210,7 +202,7 @@ TEST_F(LiveriesScan, NoFolderSetShowsWhereToSetThem) {
 TEST_F(LiveriesScan, AMissingFolderStopsBeforeAnythingIsRemoved) {
     write(gf_liveryReportPaths().liveriesScanned, "old");
     settings::lfolder[0].value = (folder.path() / "missing").string();
-    EXPECT_EQ(userError([] { gf_scanLiveries(); }),
+    EXPECT_EQ(testing_support::userErrorText([] { gf_scanLiveries(); }),
               "243: the path pointed to by parameter 'lfolder0' does not exist, see Log.txt!");
     EXPECT_TRUE(fs::exists(gf_liveryReportPaths().liveriesScanned));
     EXPECT_THAT(rooted(folder.logBody()), HasSubstr("==> lfolder0: '<root>/missing' does not exist\n"));
@@ -220,7 +212,7 @@ TEST_F(LiveriesScan, FoldersWithoutLiveriesEndInError53) {
     write("one/aircraft.cfg", "[General]\natc_model=B738\n");
     settings::lfolder[2].value = (folder.path() / "one").string();
     mainWindow.liveryCount.store(5);
-    EXPECT_EQ(userError([] { gf_scanLiveries(); }), "53: no liveries found");
+    EXPECT_EQ(testing_support::userErrorText([] { gf_scanLiveries(); }), "53: no liveries found");
     EXPECT_EQ(mainWindow.liveryCount.load(), 0);
     EXPECT_TRUE(settings::SCAN_LIVERIES.value);
     EXPECT_THAT(rooted(folder.logBody()), HasSubstr("No liveries found in <root>/one\n"));
@@ -269,7 +261,7 @@ TEST_F(RecordingScan, AFolderWhosePathSaysAirportIsScannedAtItsTopOnly) {
     write("my_airports/aircraft.cfg", "[General]\natc_model=B738\n");
     write("my_airports/top/aircraft.cfg", defaultB738);
     settings::lfolder[0].value = (folder.path() / "my_airports").string();
-    EXPECT_EQ(userError([] { gf_scanLiveries(); }), "53: no liveries found");
+    EXPECT_EQ(testing_support::userErrorText([] { gf_scanLiveries(); }), "53: no liveries found");
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen.contains("<root>/my_airports/aircraft.cfg"));
 }

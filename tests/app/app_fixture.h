@@ -14,9 +14,12 @@
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -62,6 +65,7 @@ protected:
         gf_resetSettings();
         gf_resetRunControl();
         gf_resetWorkerRequests();
+        liveryRebuildRequest.store(false);
         productionMode.store(false);
         gf_resetMessageLine();  // before the window exists, so its repaint is not recorded
         window_.install();
@@ -70,6 +74,7 @@ protected:
         productionMode.store(false);
         gf_resetRunControl();
         gf_resetWorkerRequests();
+        liveryRebuildRequest.store(false);
         gf_resetMessageLine();
         gf_resetSettings();
         gf_resetDataFolder();
@@ -88,6 +93,37 @@ protected:
 
 private:
     const testing_support::ScopedEnv appData_{"TARNWICK_APPDATA", (folder_.path() / "roaming").string()};
+};
+
+// "parameters.xml"'s value of the key, or nothing when the file or the key is missing.
+inline std::optional<std::string> storedValue(const std::string& key) {
+    pugi::xml_document document;
+    if (!document.load_file(gf_parametersPath().c_str())) return std::nullopt;
+    for (const pugi::xml_node entry : document.child("root").child("parameters").children("parameter")) {
+        if (entry.attribute("name").as_string() == key) return std::string(entry.attribute("value").as_string());
+    }
+    return std::nullopt;
+}
+
+// The demo reference data files, as the program's folder holds them in "input".
+inline void copyDemoDataFiles(const std::filesystem::path& input) {
+    for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
+        std::filesystem::copy_file(std::filesystem::path(TARNWICK_DEMO_INPUT_DIR) / name, input / name);
+}
+
+// The program's folder ("docs", "input", "output") as the current folder for the test.
+class ProgramFolderTest : public AppTest {
+protected:
+    ProgramFolderTest() {
+        program_ = folder_.path() / "program";
+        for (const char* sub : {"input", "output", "docs"}) std::filesystem::create_directories(program_ / sub);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(program_);
+    }
+    ~ProgramFolderTest() override { std::filesystem::current_path(previous_); }
+
+    std::filesystem::path program_;
+    std::filesystem::path previous_;
 };
 
 }  // namespace app_testing

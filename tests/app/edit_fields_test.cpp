@@ -83,13 +83,16 @@ INSTANTIATE_TEST_SUITE_P(EditFieldsTest, BlockCallsignEntry,
                                            CallsignCase{"an empty field with nothing blocked", "", L"", "", "", false}),
                          testing_support::CaseNameOf{});
 
-TEST_F(EditFieldsTest, BlockingTheListedCallsignClearsTheList) {
+TEST_F(EditFieldsTest, BlockingTheListedCallsignAsksTheWorkerToClearTheList) {
     *CALLSIGN_2_OBJECTID.texts = {"DLH4AB", "KLM1234"};
     CALLSIGN_2_OBJECTID.value = std::string("KLM1234");
     enter(BLOCK_CALLSIGN, L"KLM1234");
-    EXPECT_EQ(CALLSIGN_2_OBJECTID.value.load(), "");
-    EXPECT_EQ(window_.state(CALLSIGN_2_OBJECTID.controlId)->entries, std::vector<std::wstring>{L""});
+    EXPECT_TRUE(callsignListClearRequest.load());
     EXPECT_FALSE(enabled(blockButton));
+
+    callsignListClearRequest.store(false);
+    enter(BLOCK_CALLSIGN, L"DLH4AB");  // not the listed one
+    EXPECT_FALSE(callsignListClearRequest.load());
 }
 
 struct DestinationCase {

@@ -3,6 +3,7 @@
 // that click, type and take pictures of its window.
 #pragma once
 
+#include "app_fixture.h"
 #include "platform/process/child_process.h"
 #include "support/temp_folder.h"
 #include "support/tool_program.h"
@@ -74,8 +75,9 @@ protected:
             GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed (scripts/setup installs them)";
         program_ = std::filesystem::absolute(testing_support::toolProgram("TARNWICK_PROGRAM", "../app/tarnwick"));
         ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-        for (const char* sub : {"prog/docs", "appdata", "runtime", "out"})
+        for (const char* sub : {"prog/docs", "prog/input", "appdata/Tarnwick_P3D", "runtime", "out"})
             std::filesystem::create_directories(folder_ / sub);
+        writeProgramData();
         startDisplay();
     }
 
@@ -120,6 +122,17 @@ protected:
         FAIL() << "no X display could be started";
     }
 
+    // What a run reads: the demo data files, and settings that name the demo simulator's folders.
+    void writeProgramData() const {
+        app_testing::copyDemoDataFiles(programFolder() / "input");
+        const std::filesystem::path sim(TARNWICK_DEMO_SIM_DIR);
+        folder_.write(parametersFile(), "<root><parameters><parameter name=\"SIM_INSTALL_PATH\" value=\"" +
+                                            sim.string() + "\"/><parameter name=\"lfolder0\" value=\"" +
+                                            (sim / "Addons/AIG_AI/SimObjects/Airplanes").string() +
+                                            "\"/><parameter name=\"SCAN_AIRPORTS\" value=\"false\"/>"
+                                            "</parameters></root>");
+    }
+
     std::filesystem::path programFolder() const { return folder_ / "prog"; }
     std::filesystem::path parametersFile() const { return folder_ / "appdata" / "Tarnwick_P3D" / "parameters.xml"; }
     std::string log() const { return testing_support::readFile(programFolder() / "Log.txt"); }
@@ -127,9 +140,12 @@ protected:
     platform::ProcessOptions programOptions(const std::string& name) const {
         platform::ProcessOptions options;
         options.workingFolder = programFolder().string();
+        // No simulator and no download site answer: the run waits for the simulator.
         options.environment = {{"DISPLAY", displayName_},
                                {"TARNWICK_APPDATA", (folder_ / "appdata").string()},
-                               {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()}};
+                               {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
+                               {"TARNWICK_DOWNLOAD_SITE", "http://127.0.0.1:9/downloads/"},
+                               {"TARNWICK_SIMHOST_PORT", "9"}};
         options.outputFiles = {{1, (folder_ / "out" / (name + ".out")).string()},
                                {2, (folder_ / "out" / (name + ".err")).string()}};
         return options;

@@ -145,6 +145,7 @@ TEST_F(TheProgram, InProductionModeEndsOnItsOwn) {
 }
 
 TEST_F(TheProgram, WithoutADisplayEndsWithTheReasonInTheLog) {
+    std::filesystem::remove(parametersFile());
     const std::size_t index = startProgram({}, ":9999");
     EXPECT_EQ(waitForExit(index), 1);
     EXPECT_THAT(log(), HasSubstr("\nFailed to register window class\n          cannot open display ':9999'\n"));

@@ -37,7 +37,7 @@ TEST_F(PushButtonsTest, UnblockWithNothingBlockedOnlySaysSo) {
     EXPECT_FALSE(enabled(blockButton));
 }
 
-TEST_F(PushButtonsTest, BlockTakesTheSelectedCallsignAndClearsTheList) {
+TEST_F(PushButtonsTest, BlockTakesTheSelectedCallsignAndAsksTheWorkerToClearTheList) {
     *CALLSIGN_2_OBJECTID.texts = {"DLH4AB", "KLM1234"};
     CALLSIGN_2_OBJECTID.value = std::string("DLH4AB");
     ui::gf_enableControl(blockButton.window, true);
@@ -47,8 +47,9 @@ TEST_F(PushButtonsTest, BlockTakesTheSelectedCallsignAndClearsTheList) {
     EXPECT_TRUE(blockedCallsignChanged.load());
     EXPECT_TRUE(enabled(unblockButton));
     EXPECT_FALSE(enabled(blockButton));
-    EXPECT_FALSE(enabled(CALLSIGN_2_OBJECTID));
-    EXPECT_EQ(CALLSIGN_2_OBJECTID.value.load(), "");
+    // The list is the worker's: it empties it at its next per-second pass.
+    EXPECT_TRUE(callsignListClearRequest.load());
+    EXPECT_EQ(*CALLSIGN_2_OBJECTID.texts, (std::vector<std::string>{"DLH4AB", "KLM1234"}));
 }
 
 TEST_F(PushButtonsTest, TheCallsignListIsAskedOfTheWorker) {

@@ -37,6 +37,7 @@
 namespace {
 
 using app_testing::AppTest;
+using app_testing::storedValue;
 using app_testing::VirtualClock;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -151,15 +152,6 @@ TEST_F(RunControlTest, ReaderErrorShowsALoggedNoticeAndRestartsAfter15Seconds) {
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::readerError);
     EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 15);
     EXPECT_THAT(logLines(), ElementsAre("The Traffic Reader has stopped with error: recv failed"));
-}
-
-// Reads a stored value back from "parameters.xml".
-std::string storedValue(const std::string& key) {
-    pugi::xml_document document;
-    if (!document.load_file(gf_parametersPath().c_str())) return "<no file>";
-    for (const auto& entry : document.child("root").child("parameters").children("parameter"))
-        if (entry.attribute("name").value() == key) return entry.attribute("value").value();
-    return "<missing>";
 }
 
 struct ClosingCase {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "aircraftdata/data_file_key.h"
+#include "app/self_update.h"
 #include "app/update_key.h"
 #include "app_fixture.h"
 #include "foundation/download.h"
@@ -66,22 +67,15 @@ inline std::set<std::string> namesIn(const fs::path& folder) {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-class UpdateTest : public AppTest {
+class UpdateTest : public ProgramFolderTest {
 protected:
     UpdateTest() {
-        program_ = folder_.path() / "program";
-        for (const char* sub : {"input", "output", "docs"}) fs::create_directories(program_ / sub);
-        previous_ = fs::current_path();
-        fs::current_path(program_);
         if (sodium_init() < 0) ADD_FAILURE() << "libsodium";
         crypto_sign_keypair(publicKey_.data(), secretKey_.data());
         gf_setUpdatePublicKey(publicKey_);
         writeOpener(0);
     }
-    ~UpdateTest() override {
-        fs::current_path(previous_);
-        gf_resetUpdatePublicKey();
-    }
+    ~UpdateTest() override { gf_resetUpdatePublicKey(); }
 
     bool check() { return gf_checkVersions(quick_); }
 
@@ -131,16 +125,6 @@ protected:
         site_.serveBody("release/Tarnwick_P3D/latest_version.zip", archive);
     }
 
-    std::optional<std::string> storedValue(const std::string& key) const {
-        pugi::xml_document document;
-        if (!document.load_file(gf_parametersPath().c_str())) return std::nullopt;
-        const auto entry = document.child("root").child("parameters").find_child_by_attribute("name", key.c_str());
-        if (!entry) return std::nullopt;
-        return std::string(entry.attribute("value").value());
-    }
-
-    fs::path program_;
-    fs::path previous_;
     UpdateSite site_;
     SigningPublicKey publicKey_{};
     SecretKey secretKey_{};

@@ -20,16 +20,6 @@
 
 namespace app_testing {
 
-// "parameters.xml"'s value of the key, or nothing when the file or the key is missing.
-inline std::optional<std::string> storedValue(const std::string& key) {
-    pugi::xml_document document;
-    if (!document.load_file(gf_parametersPath().c_str())) return std::nullopt;
-    for (const pugi::xml_node entry : document.child("root").child("parameters").children("parameter")) {
-        if (entry.attribute("name").as_string() == key) return std::string(entry.attribute("value").as_string());
-    }
-    return std::nullopt;
-}
-
 class WindowTest : public AppTest {
 protected:
     WindowTest() {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -488,6 +489,59 @@ TEST_F(ParameterControlsTest, CallsignComboListsTheCallsignsAndSelectsTheFirstWi
     gf_fillCallsignCombo();
     EXPECT_EQ(window_.state(CALLSIGN_2_OBJECTID.controlId)->entries, std::vector<std::wstring>{L"EZY1"});
     EXPECT_EQ(callsUnderLock_.load(), 0);
+}
+
+// A damaged file is kept as parameters0.xml before the reading writes defaults over it.
+struct SetAsideCase {
+    const char* name;
+    std::optional<std::string> content;  // nothing: no file
+    bool damaged;
+};
+void PrintTo(const SetAsideCase& c, std::ostream* out) { *out << c.name; }
+
+class ParameterFileSetAside : public ParameterFileTest, public ::testing::WithParamInterface<SetAsideCase> {};
+
+TEST_P(ParameterFileSetAside, KeepsADamagedFileAsItsZeroGenerationAndLeavesOthersAlone) {
+    const SetAsideCase& c = GetParam();
+    if (c.content) std::ofstream(file(), std::ios::binary) << *c.content;
+    const fs::path copy = gf_dataFolder() / "parameters0.xml";
+
+    EXPECT_TRUE(gf_setAsideDamagedParameterFile());
+
+    if (c.damaged) {
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_EQ(ScratchFolder::read(copy), *c.content);
+        EXPECT_TRUE(gf_readParameters());  // the reading that follows starts anew
+        EXPECT_EQ(ScratchFolder::read(copy), *c.content);
+        EXPECT_THAT(scratch_.logBody(), HasSubstr("==> " + file().string() + " failed to load ("));
+    } else {
+        EXPECT_FALSE(fs::exists(copy));
+        if (c.content) EXPECT_EQ(ScratchFolder::read(file()), *c.content);
+        EXPECT_THAT(scratch_.logBody(), Not(HasSubstr("failed to load")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ParameterFileSetAside,
+    ::testing::Values(SetAsideCase{"no file", std::nullopt, false},
+                      SetAsideCase{"a usable file",
+                                   "<root><parameters><parameter name=\"RANGE\" value=\"8\"/>"
+                                   "</parameters></root>",
+                                   false},
+                      SetAsideCase{"the old layout", "<parameters><parameter name=\"RANGE\" value=\"8\"/></parameters>",
+                                   false},
+                      SetAsideCase{"a file that does not parse", "<root><parameters><parameter name=", true},
+                      SetAsideCase{"a root without parameters", "<root><settings/></root>", true}),
+    testing_support::CaseNameOf{});
+
+TEST_F(ParameterFileTest, ADamagedFileWhoseCopyFailsStaysAndIsReported) {
+    const std::string damaged = "<root><parameters";
+    std::ofstream(file(), std::ios::binary) << damaged;
+    // A folder in the copy's place makes the copy fail.
+    fs::create_directories(gf_dataFolder() / "parameters0.xml" / "taken");
+
+    EXPECT_FALSE(gf_setAsideDamagedParameterFile());
+    EXPECT_EQ(ScratchFolder::read(file()), damaged);
 }
 
 }  // namespace

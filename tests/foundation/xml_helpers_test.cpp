@@ -56,6 +56,14 @@ TEST_F(XmlSaveTest, CompletesAnIncompleteDeclaration) {
     EXPECT_EQ(readFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root />\n");
 }
 
+TEST_F(XmlSaveTest, TheTextIsWhatTheSaveWrites) {
+    pugi::xml_document document = parse("<root><a x=\"D\xC3\xBCsseldorf\"><b/></a></root>");
+    const fs::path path = scratch / "same.xml";
+    ASSERT_TRUE(gf_saveXml(document, path));
+    pugi::xml_document again = parse("<root><a x=\"D\xC3\xBCsseldorf\"><b/></a></root>");
+    EXPECT_EQ(gf_xmlText(again), readFile(path));
+}
+
 TEST_F(XmlSaveTest, SavesIntoAFolderWithNonAsciiLetters) {
     const fs::path folder = scratch.path() / fs::path(u8"Jürgen Ångström") / "Tarnwick_P3D";
     fs::create_directories(folder);

@@ -70,6 +70,33 @@ TEST_F(ZipArchiveTest, WrittenEntriesReadBackWholeInPiecesOfAtMostTheChunkSize) 
     EXPECT_FALSE(zip.isOpen());
 }
 
+// The fastest level still packs: a repetitive text takes far less room than its bytes, and reads
+// back whole.
+TEST_F(ZipArchiveTest, FastCompressionPacksAndReadsBack) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "<parkpos id=\"g" + std::to_string(i) + "\" radius=\"20.0\" type=\"8\"/>\n";
+    const fs::path path = folder.path() / "fast.zip";
+    ZipArchive writing;
+    ASSERT_EQ(writing.open(path, ZipMode::write), std::nullopt);
+    EXPECT_EQ(writing.addBuffer("EHRD.xml", text, ZipCompression::fast), std::nullopt);
+    ASSERT_EQ(writing.close(), std::nullopt);
+    EXPECT_LT(fs::file_size(path), text.size() / 4);
+
+    ZipArchive reading;
+    ASSERT_EQ(reading.open(path, ZipMode::read), std::nullopt);
+    std::vector<ZipEntry> entries;
+    ASSERT_EQ(reading.listEntries(entries), std::nullopt);
+    ASSERT_EQ(entries.size(), 1u);
+    std::string content;
+    EXPECT_EQ(reading.readEntry(entries[0],
+                                [&](std::string_view piece) {
+                                    content += piece;
+                                    return true;
+                                }),
+              std::nullopt);
+    EXPECT_EQ(content, text);
+}
+
 TEST_F(ZipArchiveTest, NamesAreKeptAsStoredEvenWhenTheyLookLikePaths) {
     const fs::path path = write({{"../up.exe", "a"}, {"/root.exe", "b"}, {"sub\\back.exe", "c"}});
     ZipArchive zip;

@@ -33,7 +33,8 @@ allowed_for() {
             suite=${suite%%/*}
             local own
             case $suite in
-                support | fuzz) own="$below_links realtraffic" ;;
+                support) own="$below_links realtraffic" ;;
+                fuzz) own="$below_links realtraffic airportparking" ;;
                 layering) own="" ;;
                 tools) own="platform" ;;
                 *) own="$(allowed_for "$suite/x")" ;;

@@ -25,6 +25,8 @@ struct RouteCorner {
     double altitudeFt = 0.0;  // pressure altitude as the line reports it
     bool onGround = false;
     double waitSeconds = 0.0;  // stands still here this long before going on
+    bool tailFirst = false;    // the leg from here is driven backwards (a pushback): the nose
+                               // points against the track
 };
 
 struct RouteAircraft {
@@ -74,6 +76,7 @@ struct RoutePoint {
     double trackDeg = 0.0;
     double verticalSpeedFpm = 0.0;
     bool onGround = false;
+    bool tailFirst = false;
     bool done = false;  // the route's last corner
 };
 
@@ -135,6 +138,7 @@ public:
             line.trackDeg = p.trackDeg;
             line.verticalSpeedFpm = p.verticalSpeedFpm;
             line.onGround = p.onGround;
+            line.tailFirst = p.tailFirst;
             ++count;
             if (options_.repeatTimestampEvery > 0 && count % options_.repeatTimestampEvery == 0 && count > 1)
                 line.stamp = previousStamp;
@@ -213,6 +217,7 @@ private:
         const double legLength = length(leg);
         const double fraction = legLength > 0.0 ? std::clamp(along / legLength, 0.0, 1.0) : 1.0;
         p.trackDeg = bearingDeg(a.at, b.at);
+        p.tailFirst = a.tailFirst;
         p.at = legLength > 0.0 ? gf_destinationPoint(a.at, p.trackDeg * degreesToRadians, along * feetPerNm) : a.at;
         const bool standing = waited < a.waitSeconds;
         p.groundSpeedKt = standing ? 0.0 : a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * fraction;
@@ -226,7 +231,7 @@ private:
 
     std::string format(const RouteLine& line) const {
         const RouteAircraft& a = aircraft_;
-        const double heading = line.trackDeg;
+        const double heading = line.tailFirst ? std::fmod(line.trackDeg + 180.0, 360.0) : line.trackDeg;
         return fmt::format(
             "RTTFC,{},{:.5f},{:.5f},{:.0f},{:.0f},{},{:.1f},{:.1f},{},{},{},{},{},{:.2f},X2,{},{},{:.0f},{:.0f},{:.0f},"
             "0.000,0.00,0.0,{:.1f},{:.1f},{:.0f},none,{},1013.2,0,{:.1f},0.1,-19.6,240,14",

@@ -1,11 +1,13 @@
 // Flight in the air: pitch for a vertical speed, the glide rate with the QNH, the bank of a
-// turn, the approach near the park airport and the go-around, and a Light aircraft's touchdown.
+// turn, the approach near the park airport and the go-around, a Light aircraft's touchdown, and
+// the climb toward a later airborne point when reports put a flying aircraft on the ground.
 #include "traffic/air_flight.h"
 
 #include "foundation/tick_counter.h"
 #include "realtraffic/qnh_reader.h"
 #include "simlink/sim_ids.h"
 #include "traffic/aircraft_builder.h"
+#include "traffic/live_update.h"
 #include "traffic/park_airports.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,37 @@ TEST_F(AirFlightTest, DescentNearTheGroundFollowsItsPoints) {
     ac.stream[1].altitude = 1110.0;
     gf_airStep(ac, 1000.0);
     EXPECT_NEAR(ac.altitudeStep, 0.2, 1e-9) << "a climb near the ground keeps climbing";
+}
+
+TEST_F(AirFlightTest, ClimbPastGroundReportsFliesToTheAirbornePoint) {
+    // Flying at 1000 ft, the next report puts it on the ground 1 km east; the one after climbs
+    // away 2 km north. The ground point is dropped and the aircraft must fly to the northern one.
+    g_trafficTick.store(0);
+    const LatLon east = metresFrom(airport, 90.0, 1000.0);
+    const LatLon north = metresFrom(airport, 0.0, 2000.0);
+    PositionRecord climb = pointAt(north, 1200, 150, 2600);
+    climb.verticalSpeed = 1500.0;
+    PositionRecord later = pointAt(metresFrom(airport, 0.0, 4000.0), 1500, 150, 5200);
+    later.verticalSpeed = 1500.0;
+    LiveAircraft& ac =
+        addActive(4736262, 301, {pointAt(airport, 0, 150, 0), pointAt(east, 0, 150, 1300), climb, later});
+    ac.onGround = false;
+    ac.position.altitude = 1000.0;
+    ac.position.heading = 0.0;
+    ac.heightAboveGround = 1000.0;
+
+    ASSERT_FALSE(gf_updateLiveAc(ac));
+    ASSERT_EQ(ac.stream.size(), 2u) << "the ground point is dropped";
+    ASSERT_EQ(ac.stream.front().lat, north.lat);
+    const std::int32_t due = ac.stream.front().dueTick;
+    ASSERT_GT(due, 25);
+    for (std::int32_t tick = 1; tick < due; ++tick) {
+        g_trafficTick.store(tick);
+        ASSERT_FALSE(gf_updateLiveAc(ac));
+    }
+    const double metresOff = gf_distanceNm({ac.position.latitude, ac.position.longitude}, north) * 1852.0;
+    EXPECT_LT(metresOff, 1.0) << "at its due tick the aircraft is " << metresOff << " m from the climb point";
+    EXPECT_NEAR(ac.position.altitude, 1200.0, 0.5);
 }
 
 }  // namespace

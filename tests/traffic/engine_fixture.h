@@ -79,7 +79,9 @@ inline LatLon onRunwayLine(double nm) {
                                std::fabs(nm) * feetPerNm);
 }
 
-// A dbase of a few types: B738 and A320 large, B744 heavy, C172 light, EC35 rotorcraft.
+// A dbase of a few types (B738 and A320 large, B744 heavy, C172 light, EC35 rotorcraft) and
+// registrations: KLM's 737s PH-BXA and PH-BXB and 747 PH-BFA, Martinair's freighter PH-CKA,
+// Transavia's PH-HXA and a Cessna.
 inline dbase_testing::DbaseXml engineDbase() {
     dbase_testing::DbaseXml xml;
     xml.set("aircrafts", R"(<aircraft types="B738,A320,B744,C172,EC35,F16,E190"/>)")
@@ -90,11 +92,24 @@ inline dbase_testing::DbaseXml engineDbase() {
         .set("rotorcraft", R"(<rot types="EC35"/>)")
         .set("wingspans", R"(<wingspan type="B738" meters="35.8"/><wingspan type="A320" meters="34"/>)"
                           R"(<wingspan type="B744" meters="64.4"/><wingspan type="C172" meters="11"/>)")
-        .set("dbase", R"(<d r="PH-BXA" a="KLM" m="B738"/><d r="N123AB" m="C172"/>)");
+        .set("dbase", R"(<d r="PH-BXA" a="KLM" m="B738"/><d r="N123AB" m="C172"/>)"
+                      R"(<d r="PH-BFA" a="KLM" m="B744"/><d r="PH-CKA" a="MPH" m="B744" c="1"/>)"
+                      R"(<d r="PH-HXA" a="TRA" m="B738"/><d r="PH-BXB" a="KLM" m="B738"/>)");
     return xml;
 }
 
 inline constexpr std::uint32_t firstAiObjectId = 101;
+
+// A Transavia 737 from Amsterdam to Malaga.
+inline RouteAircraft departingAircraft() {
+    RouteAircraft a;
+    a.hexid = 4741697;
+    a.callsign = "TRA5678";
+    a.registration = "PH-HXA";
+    a.origin = "AMS";
+    a.destination = "AGP";
+    return a;
+}
 
 // The first fits the tests' KLM B738 with the registration PH-BXA, the second is the generic
 // livery that stands in when the first is refused.
@@ -162,6 +177,7 @@ struct Sample {
     std::int32_t flapsIndex = 0;
     std::size_t streamSize = 0;
     std::int32_t extensionBudget = 0;
+    double altitudeStep = 0.0;  // feet per tick
 };
 
 // Fresh settings, run control, link, livery and engine state; the test dbase and liveries; the
@@ -411,14 +427,20 @@ private:
 
     void checkInvariants(std::int32_t tickNumber) {
         std::set<std::uint32_t> activeObjects;
+        std::set<std::uint32_t> leavingObjects;
         for (const LiveAircraft& ac : liveAircraftList) {
             const auto hexid = static_cast<std::uint32_t>(ac.id);
-            Sample sample{tickNumber,    ac.flightState,   ac.simState,       ac.position,     ac.heightAboveGround,
-                          ac.flareStage, ac.onGround,      ac.approach,       ac.takeOffPhase, ac.throttleIndex,
-                          ac.flapsIndex, ac.stream.size(), ac.extensionBudget};
+            Sample sample{tickNumber,    ac.flightState,   ac.simState,        ac.position,     ac.heightAboveGround,
+                          ac.flareStage, ac.onGround,      ac.approach,        ac.takeOffPhase, ac.throttleIndex,
+                          ac.flapsIndex, ac.stream.size(), ac.extensionBudget, ac.altitudeStep};
             history_[hexid].push_back(sample);
             callsigns_[hexid] = ac.identity.callsign;
             if (ac.stream.size() > 200) violation(fmt::format("{} stream of {} points", hexid, ac.stream.size()));
+            // Removed in this tick after its position was handed over: that position still reaches
+            // the object before its removal does.
+            if (ac.objectId != 0 &&
+                (ac.simState == SimState::removingfromsim || ac.simState == SimState::liveryrespawn))
+                leavingObjects.insert(ac.objectId);
             if (ac.simState != SimState::active) {
                 lastPose_.erase(hexid);
                 continue;
@@ -447,7 +469,8 @@ private:
         {
             std::lock_guard lock(simCommandMutex);
             for (const PositionCommand& command : *simCommandQueues.simSide)
-                if (command.objectId == 0 || !activeObjects.contains(command.objectId))
+                if (command.objectId == 0 ||
+                    (!activeObjects.contains(command.objectId) && !leavingObjects.contains(command.objectId)))
                     violation(fmt::format("tick {}: position for object {} not of an active aircraft", tickNumber,
                                           command.objectId));
         }
@@ -472,10 +495,12 @@ private:
             for (const AiAircraft& ac : staticAircraftList) owners += ac.objectId == o.id ? 1 : 0;
             if (owners > 1) violation(fmt::format("tick {}: object {} has {} owners", tickNumber, o.id, owners));
             if (owners == 1 || removing.contains(o.id) || pendingCallsigns.contains(o.atcId)) continue;
-            const bool beingBound =
-                std::any_of(liveAircraftList.begin(), liveAircraftList.end(), [&o](const LiveAircraft& ac) {
-                    return ac.objectId == 0 && ac.simState == SimState::adding2sim && ac.identity.callsign == o.atcId;
-                });
+            // A static aircraft takes its object id only at its activation.
+            const auto bound = [&o](const AiAircraft& ac) {
+                return ac.objectId == 0 && ac.simState == SimState::adding2sim && ac.identity.callsign == o.atcId;
+            };
+            const bool beingBound = std::any_of(liveAircraftList.begin(), liveAircraftList.end(), bound) ||
+                                    std::any_of(staticAircraftList.begin(), staticAircraftList.end(), bound);
             if (!beingBound)
                 violation(fmt::format("tick {}: object {} ({}) owned by nobody", tickNumber, o.id, o.atcId));
         }

@@ -74,4 +74,48 @@ TEST_F(FlightPlansTest, PlanThatCannotBeWrittenIsNoPlan) {
     }));
 }
 
+// Ways a plan file can fail: the open itself, or the write after a good open (a full disk,
+// played by /dev/full, which opens and then refuses every byte).
+struct FailedWriteCase {
+    const char* name;
+    void (*prepare)(const std::filesystem::path& target);
+    bool needsFullDevice = false;
+};
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedPlanWriteTest : public EngineTest, public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedPlanWriteTest, FailedWriteIsReportedAndThePlanIsNotHandedOver) {
+    if (GetParam().needsFullDevice && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    startSim();
+    LiveAircraft& ac = addActive(4736262, 780, {pointAt(airport, 6000, 250, 0)});
+    ac.identity.origin = FixedCode<3>("LHR");
+    ac.identity.destination = FixedCode<3>("AMS");
+    ac.flightPlanSet = true;
+    GetParam().prepare(gf_flightPlanPath(780));
+    EXPECT_FALSE(gf_writeFlightPlan(gf_flightPlanPath(780), ac));
+    gf_createFlightPlan(ac);
+    EXPECT_FALSE(ac.flightPlanSet);
+    EXPECT_TRUE(journal->of(simconnect::CallKind::AISetAircraftFlightPlan).empty());
+    const auto log = logLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("PH-BXA") != std::string::npos &&
+               line.find("creating a flight plan failed") != std::string::npos;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedPlanWriteTest,
+                         ::testing::Values(FailedWriteCase{"TargetIsAFolder",
+                                                           [](const std::filesystem::path& target) {
+                                                               std::filesystem::create_directory(target);
+                                                           }},
+                                           FailedWriteCase{"DiskFullAfterTheOpen",
+                                                           [](const std::filesystem::path& target) {
+                                                               std::filesystem::create_symlink("/dev/full", target);
+                                                           },
+                                                           true}),
+                         [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

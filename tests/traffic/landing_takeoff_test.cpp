@@ -23,23 +23,13 @@ RouteGenerator approachRoute() {
                                             {onRunwayLine(1.25), 0.0, field, true}});
 }
 
-RouteAircraft departing() {
-    RouteAircraft a;
-    a.hexid = 4741697;
-    a.callsign = "TRA5678";
-    a.registration = "PH-HXA";
-    a.origin = "AMS";
-    a.destination = "AGP";
-    return a;
-}
-
 // Lined up on runway 06 for 45 s, then the roll, lift-off at 0.55 NM and the climb-out.
 RouteGenerator takeOffRoute() {
-    return RouteGenerator(departing(), {{onRunwayLine(0.0), 20.0, field, true, 45.0},
-                                        {onRunwayLine(0.55), 150.0, field, true},
-                                        {onRunwayLine(0.9), 160.0, field + 300.0},
-                                        {onRunwayLine(2.5), 180.0, field + 1500.0},
-                                        {onRunwayLine(6.0), 200.0, field + 3500.0}});
+    return RouteGenerator(departingAircraft(), {{onRunwayLine(0.0), 20.0, field, true, 45.0},
+                                                {onRunwayLine(0.55), 150.0, field, true},
+                                                {onRunwayLine(0.9), 160.0, field + 300.0},
+                                                {onRunwayLine(2.5), 180.0, field + 1500.0},
+                                                {onRunwayLine(6.0), 200.0, field + 3500.0}});
 }
 
 class LandingTakeOffTest : public EngineTest {
@@ -85,7 +75,7 @@ TEST_F(LandingTakeOffTest, ApproachFlaresInStagesAndTouchesDownWithSpoilersAndTh
 TEST_F(LandingTakeOffTest, TakeOffRotatesClimbsGentlyAndFliesAt800FeetAboveGround) {
     startSim();
     schedule(takeOffRoute());
-    const std::uint32_t hexid = departing().hexid;
+    const std::uint32_t hexid = departingAircraft().hexid;
     // Standing still off any stand it is not created; once its points move it is, taxiing.
     ASSERT_TRUE(runUntil([&] { return live(hexid) && live(hexid)->simState == SimState::active; }, 12000));
     EXPECT_EQ(live(hexid)->flightState, FlightState::taxi);
@@ -106,18 +96,20 @@ TEST_F(LandingTakeOffTest, TakeOffRotatesClimbsGentlyAndFliesAt800FeetAboveGroun
     const std::int32_t flying = gf_trafficTickNow();
     EXPECT_GE(live(hexid)->heightAboveGround, 800.0);
     EXPECT_GE(flying - rotation, rotationTicks + 300);
-    // Altitude steps after the wheels left: a tenth, a fifth, a half, then the full step.
+    // Altitude gained per tick after the wheels left, as a part of the segment's climb step: a
+    // tenth, a fifth, a half, then the full step.
     std::map<std::int32_t, double> climb;
     double previous = 0.0;
     for (const Sample& s : history(hexid)) {
         const std::int32_t after = s.tick - rotation - rotationTicks;
-        if (after >= 1 && after < 400) climb[after] = s.position.altitude - previous;
+        if (after >= 1 && after < 400 && s.altitudeStep > 0.0)
+            climb[after] = (s.position.altitude - previous) / s.altitudeStep;
         previous = s.position.altitude;
     }
-    ASSERT_GT(climb[50], 0.0);
-    EXPECT_NEAR(climb[150] / climb[50], 2.0, 0.01);
-    EXPECT_NEAR(climb[250] / climb[50], 5.0, 0.01);
-    EXPECT_NEAR(climb[350] / climb[50], 10.0, 0.01);
+    EXPECT_NEAR(climb[50], 0.1, 1e-6);
+    EXPECT_NEAR(climb[150], 0.2, 1e-6);
+    EXPECT_NEAR(climb[250], 0.5, 1e-6);
+    EXPECT_NEAR(climb[350], 1.0, 1e-6);
     runTicks(5);
     const auto object = simObject("TRA5678");
     ASSERT_TRUE(object);

@@ -18,6 +18,7 @@ namespace traceplot {
 namespace {
 
 constexpr double metresPerDegree = 111132.95;
+constexpr double noseMarkSeconds = 5.0;
 
 struct Range {
     double low = std::numeric_limits<double>::max();
@@ -150,9 +151,23 @@ void gf_plotTopView(const std::string& pngPath, const std::string& title, const 
     const Frame frame{60.0, 40.0, side, side, x, y};
     lf_axes(cr.get(), frame, "east (m)", "north (m)");
     lf_polyline(cr.get(), frame, path);
+    // Where the nose points, every few seconds: a pushback shows its tail first.
+    const double nose = span / 40.0;
+    double lastMark = std::numeric_limits<double>::lowest();
+    for (std::size_t i = 0; i < poses.size(); ++i) {
+        if (poses[i].t - lastMark < noseMarkSeconds) continue;
+        lastMark = poses[i].t;
+        const double heading = poses[i].headingDeg * std::numbers::pi / 180.0;
+        const auto [px, py] = path[i];
+        cairo_move_to(cr.get(), frame.px(px), frame.py(py));
+        cairo_line_to(cr.get(), frame.px(px + nose * std::sin(heading)), frame.py(py + nose * std::cos(heading)));
+    }
+    cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.1);
+    cairo_set_line_width(cr.get(), 1.0);
+    cairo_stroke(cr.get());
     lf_dots(cr.get(), frame, dots);
     cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
-    lf_text(cr.get(), 60.0, 20.0, title + ": path (blue) over the raw traffic points (red)", 13.0);
+    lf_text(cr.get(), 60.0, 20.0, title + ": path (blue), nose (black), raw traffic points (red)", 13.0);
     lf_write(surface.get(), pngPath);
 }
 
