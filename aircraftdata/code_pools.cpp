@@ -12,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -74,27 +76,49 @@ struct CodePool {
         return std::nullopt;
     }
 
+    // The id of a code not found; a refusal to be logged (once) goes to refusal.
+    std::uint16_t appendOrRefuseLocked(std::string_view code, std::optional<std::string>& refusal) {
+        if (count.load(std::memory_order_relaxed) < codePoolLimit) return appendLocked(code);
+        // Codes come from every traffic line; wrapping the 16-bit id would let different
+        // codes share one, so new codes are refused instead.
+        if (!refusalLogged) {
+            refusalLogged = true;
+            refusal = fmt::format("{} code pool is full ({} codes): '{}' and every further new code get the empty code",
+                                  name, codePoolLimit, code);
+        }
+        return 0;
+    }
+
     std::uint16_t intern(std::string_view code, bool applyFixes) {
         {
             std::shared_lock lock(mutex);
             if (auto id = findLocked(code, applyFixes)) return *id;
         }
-        std::unique_lock lock(mutex);
-        if (auto id = findLocked(code, applyFixes)) return *id;
-        if (count.load(std::memory_order_relaxed) >= codePoolLimit) {
-            // Codes come from every traffic line; wrapping the 16-bit id would let different
-            // codes share one, so new codes are refused instead.
-            if (!refusalLogged) {
-                refusalLogged = true;
-                const std::string line =
-                    fmt::format("{} code pool is full ({} codes): '{}' and every further new code get the empty code",
-                                name, codePoolLimit, code);
-                lock.unlock();
-                gf_logError(line);
-            }
-            return 0;
+        std::optional<std::string> refusal;
+        std::uint16_t id = 0;
+        {
+            std::unique_lock lock(mutex);
+            const auto found = findLocked(code, applyFixes);
+            id = found ? *found : appendOrRefuseLocked(code, refusal);
         }
-        return appendLocked(code);
+        if (refusal) gf_logError(*refusal);
+        return id;
+    }
+
+    std::vector<std::uint16_t> internAll(std::span<const std::string_view> codes, bool applyFixes) {
+        std::vector<std::uint16_t> result;
+        result.reserve(codes.size());
+        std::optional<std::string> refusal;
+        {
+            std::unique_lock lock(mutex);
+            ids.reserve(ids.size() + codes.size());
+            for (const std::string_view code : codes) {
+                const auto found = findLocked(code, applyFixes);
+                result.push_back(found ? *found : appendOrRefuseLocked(code, refusal));
+            }
+        }
+        if (refusal) gf_logError(*refusal);
+        return result;
     }
 };
 
@@ -118,6 +142,14 @@ ModelCodePool& lf_modelPool() {
 std::uint16_t gf_internAirline(std::string_view code) { return lf_airlinePool().intern(code, false); }
 
 std::uint16_t gf_internModel(std::string_view code) { return lf_modelPool().intern(code, true); }
+
+std::vector<std::uint16_t> gf_internAirlines(std::span<const std::string_view> codes) {
+    return lf_airlinePool().internAll(codes, false);
+}
+
+std::vector<std::uint16_t> gf_internModels(std::span<const std::string_view> codes) {
+    return lf_modelPool().internAll(codes, true);
+}
 
 std::string_view gf_airlineCode(std::uint16_t id) { return lf_airlinePool().text(id); }
 

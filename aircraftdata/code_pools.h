@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Ids are 16 bits, so a pool can hold ids 0 to 65535; id 0 is always the empty text.
 inline constexpr std::size_t codePoolLimit = 65536;
@@ -21,6 +23,11 @@ std::uint16_t gf_internAirline(std::string_view code);
 // As gf_internAirline; an unseen code is first mapped through the model fixes when they are
 // active and its corrected code is in the pool already.
 std::uint16_t gf_internModel(std::string_view code);
+
+// The ids of the codes, interned in their order as one by one, under one lock: for the dbase
+// reading, which interns whole sections.
+std::vector<std::uint16_t> gf_internAirlines(std::span<const std::string_view> codes);
+std::vector<std::uint16_t> gf_internModels(std::span<const std::string_view> codes);
 
 // The code text of an id, the empty text when the id was never handed out. The text stays
 // valid and in place for the rest of the process (pools only grow).

@@ -13,6 +13,9 @@ Dbase& lf_dbase() {
 // Keys view the installed records' texts, so the index is made only once they are in place.
 void lf_indexShortRegistrations(Dbase& dbase) {
     dbase.shortRegistrations.clear();
+    std::size_t count = 0;
+    for (const DbaseRecord& record : dbase.records) count += record.registration.size() <= 5 ? 1 : 0;
+    dbase.shortRegistrations.reserve(count);
     for (std::size_t i = 0; i < dbase.records.size(); ++i) {
         const std::string& registration = dbase.records[i].registration;
         if (!registration.empty() && registration.size() <= 5)

@@ -16,18 +16,200 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t recordReserve = 65536;
 constexpr double metersPerNauticalMile = 1852.0;
+constexpr std::size_t packedBytes = 8;
+
+// A text of the document with its first eight bytes packed big-endian, so that packed heads
+// compare as the texts' beginnings do. Texts of the document hold no NUL byte, so head and
+// length tell every text of up to eight bytes from every other.
+struct PackedText {
+    std::uint64_t head = 0;
+    const char* text = "";
+    std::uint32_t length = 0;
+
+    std::string_view view() const { return {text, length}; }
+    // What the head leaves out.
+    std::string_view rest() const { return view().substr(std::min<std::size_t>(length, packedBytes)); }
+};
+
+bool operator<(const PackedText& a, const PackedText& b) {
+    return a.head != b.head ? a.head < b.head : a.rest() < b.rest();
+}
+
+bool operator==(const PackedText& a, const PackedText& b) {
+    return a.head == b.head && a.length == b.length && (a.length <= packedBytes || a.rest() == b.rest());
+}
+
+// The head of a text of the given length, read in a few loads that never leave the text and
+// branch only on the length's class (one to three bytes, four to seven, eight or more).
+inline std::uint64_t lf_headOf(const char* text, std::size_t length) {
+    const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
+    const auto bigEndian32 = [&byte](std::size_t at) {
+        return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    };
+    if (length >= packedBytes) return bigEndian32(0) << 32 | bigEndian32(4);
+    if (length >= 4) return bigEndian32(0) << 32 | bigEndian32(length - 4) << (64 - 8 * length);
+    if (length == 0) return 0;
+    // The first, the middle and the last byte cover every text of one to three bytes.
+    const std::size_t middle = length / 2;
+    return byte(0) << 56 | byte(middle) << (56 - 8 * middle) | byte(length - 1) << (64 - 8 * length);
+}
+
+// A NUL-terminated text of the document, a byte at a time up to the NUL: the cheapest way for
+// codes, whose lengths mostly repeat from one to the next, so that the loop's end is foreseen.
+inline PackedText lf_packCode(const char* text) {
+    const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
+    std::uint64_t head = 0;
+    std::uint32_t length = 0;
+    for (; length < packedBytes && byte(length) != 0; ++length) head |= byte(length) << (56 - 8 * length);
+    if (length == packedBytes) length += static_cast<std::uint32_t>(std::strlen(text + packedBytes));
+    return {head, text, length};
+}
+
+// The same for texts whose lengths vary from one to the next, as registrations do: their
+// length first, then the head by its class, so that no loop end is mispredicted.
+inline PackedText lf_packText(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return {lf_headOf(text, length), text, static_cast<std::uint32_t>(length)};
+}
+
+PackedText lf_packView(std::string_view text) {
+    return {lf_headOf(text.data(), text.size()), text.data(), static_cast<std::uint32_t>(text.size())};
+}
+
+// Code texts -> pool ids, for the codes this reading has interned or looked up. The dbase
+// section repeats a few thousand codes tens of thousands of times; the pools' own look-up
+// takes a lock and hashes a text each time, this flat table does neither.
+class CodeIds {
+public:
+    CodeIds() : slots_(4096), texts_(4096) {}
+
+    // The id of the code; nothing when this reading has not met it.
+    std::optional<std::uint16_t> find(const PackedText& code) const {
+        const std::size_t slot = slotOf(code);
+        if (!slots_[slot].used) return std::nullopt;
+        return slots_[slot].id;
+    }
+
+    // The code's place among the known model codes, -1 for other codes and for unmet ones.
+    std::int32_t knownRank(const PackedText& code) const {
+        const std::size_t slot = slotOf(code);
+        return slots_[slot].used ? texts_[slot].knownRank : -1;
+    }
+
+    // For a code not in the table yet.
+    void insert(const PackedText& code, std::uint16_t id, std::int32_t knownRank = -1) {
+        fill(slotOf(code), code, id, knownRank);
+    }
+
+    // The code's id; a code not seen before is interned (the model pool applies its fixes)
+    // and remembered under the text it was given.
+    std::uint16_t intern(const PackedText& code, std::uint16_t (*internInPool)(std::string_view)) {
+        // Most codes are found at the first probe; this part is small enough to be inlined.
+        if (code.length <= packedBytes) {
+            const Slot& first = slots_[firstSlot(code.head)];
+            if (first.used && first.head == code.head && first.length == code.length) return first.id;
+        }
+        return internAfterProbes(code, internInPool);
+    }
+
+private:
+    // Cold, so that the hot part above stays small enough to be inlined where it is called.
+    [[gnu::cold]] std::uint16_t internAfterProbes(const PackedText& code,
+                                                  std::uint16_t (*internInPool)(std::string_view)) {
+        const std::size_t slot = slotOf(code);
+        if (slots_[slot].used) return slots_[slot].id;
+        const std::uint16_t id = internInPool(code.view());
+        fill(slot, code, id, -1);
+        return id;
+    }
+
+    // What a probe compares, kept small so that the table stays in the cache; a text of up to
+    // eight bytes is whole in its head.
+    struct Slot {
+        std::uint64_t head = 0;
+        std::uint32_t length = 0;
+        std::uint16_t id = 0;
+        bool used = false;
+    };
+    struct SlotText {
+        const char* text = nullptr;
+        std::int32_t knownRank = -1;
+    };
+
+    // Open addressing with linear probing, at most half full.
+    std::size_t slotOf(const PackedText& code) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = firstSlot(code.length <= packedBytes ? code.head : hashLongText(code));;
+             i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.used) return i;
+            if (slot.head == code.head && slot.length == code.length &&
+                (code.length <= packedBytes || restMatches(i, code)))
+                return i;
+        }
+    }
+
+    // The product's top bits depend on every byte of the key; its low bits would not.
+    std::size_t firstSlot(std::uint64_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    bool restMatches(std::size_t slot, const PackedText& code) const {
+        return PackedText{slots_[slot].head, texts_[slot].text, slots_[slot].length}.rest() == code.rest();
+    }
+
+    void fill(std::size_t slot, const PackedText& code, std::uint16_t id, std::int32_t knownRank) {
+        slots_[slot] = {code.head, code.length, id, true};
+        texts_[slot] = {code.text, knownRank};
+        if (++used_ * 2 > slots_.size()) grow();
+    }
+
+    void grow() {
+        std::vector<Slot> oldSlots(slots_.size() * 2);
+        std::vector<SlotText> oldTexts(texts_.size() * 2);
+        oldSlots.swap(slots_);
+        oldTexts.swap(texts_);
+        --shift_;
+        for (std::size_t i = 0; i < oldSlots.size(); ++i) {
+            if (!oldSlots[i].used) continue;
+            const std::size_t slot = slotOf({oldSlots[i].head, oldTexts[i].text, oldSlots[i].length});
+            slots_[slot] = oldSlots[i];
+            texts_[slot] = oldTexts[i];
+        }
+    }
+
+    // The hash of a text longer than a head takes every byte, so that codes which share their
+    // first eight bytes do not pile up in one run of slots.
+    static std::uint64_t hashLongText(const PackedText& code) {
+        std::uint64_t hash = code.head ^ code.length;
+        for (const char byte : code.rest()) hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ull;
+        return hash;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<SlotText> texts_;
+    int shift_ = 64 - 12;  // 64 less the bits of a slot's index
+    std::size_t used_ = 0;
+};
+
+// Codes of a section in ascending byte order, each once; they view the document's texts.
+using CodeList = std::vector<PackedText>;
 
 pugi::xml_node lf_root(const pugi::xml_document& document) {
     const pugi::xml_node root = document.child("root");
@@ -35,25 +217,67 @@ pugi::xml_node lf_root(const pugi::xml_document& document) {
     return root;
 }
 
-// A required section: every non-empty, trimmed part of the comma lists of the attribute.
-CodeSet lf_readStringSet(const pugi::xml_document& document, const char* section, const char* element,
-                         const char* attribute) {
+bool lf_isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A required section: every non-empty part of the comma lists of the attribute, trimmed of
+// blanks, tabs, carriage returns and line feeds.
+CodeList lf_readStringSet(const pugi::xml_document& document, const char* section, const char* element,
+                          const char* attribute) {
     const pugi::xml_node node = lf_root(document).child(section);
     if (!node) throw vel::gf_userError(vel::user_error::missingSection, section);
-    CodeSet codes;
+    CodeList codes;
     for (const pugi::xml_node item : node.children(element)) {
-        const std::string_view text = item.attribute(attribute).value();
-        if (text.empty()) continue;
-        for (std::string& part : gf_splitComma(text))
-            if (!part.empty()) codes.insert(std::move(part));
+        const char* text = item.attribute(attribute).value();
+        for (const char* part = text;;) {
+            const char* end = part;
+            while (*end != 0 && *end != ',') ++end;
+            const char* first = part;
+            const char* last = end;
+            while (first < last && lf_isBlank(*first)) ++first;
+            while (last > first && lf_isBlank(last[-1])) --last;
+            if (first < last) codes.push_back(lf_packView({first, static_cast<std::size_t>(last - first)}));
+            if (*end == 0) break;
+            part = end + 1;
+        }
     }
     if (codes.empty()) throw vel::gf_userError(vel::user_error::emptyXmlAttribute, section, element, attribute);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;
 }
 
-std::set<std::uint16_t> lf_modelIds(const CodeSet& codes) {
+// The empty code, then the codes, as the pools take them.
+std::vector<std::string_view> lf_withEmptyCode(const CodeList& codes) {
+    std::vector<std::string_view> views;
+    views.reserve(codes.size() + 1);
+    views.emplace_back();
+    for (const PackedText& code : codes) views.push_back(code.view());
+    return views;
+}
+
+// Interns, in their order, the codes that this reading has not met yet.
+void lf_internNew(const CodeList& codes, CodeIds& known,
+                  std::vector<std::uint16_t> (*internInPool)(std::span<const std::string_view>)) {
+    CodeList unmet;
+    std::vector<std::string_view> views;
+    for (const PackedText& code : codes) {
+        if (known.find(code)) continue;
+        unmet.push_back(code);
+        views.push_back(code.view());
+    }
+    const std::vector<std::uint16_t> ids = internInPool(views);
+    for (std::size_t i = 0; i < unmet.size(); ++i) known.insert(unmet[i], ids[i]);
+}
+
+CodeSet lf_codeSet(const CodeList& codes) {
+    CodeSet set;
+    for (const PackedText& code : codes) set.emplace_hint(set.end(), code.view());
+    return set;
+}
+
+std::set<std::uint16_t> lf_modelIds(const CodeList& codes, CodeIds& modelIds) {
     std::set<std::uint16_t> ids;
-    for (const std::string& code : codes) ids.insert(gf_internModel(code));
+    for (const PackedText& code : codes) ids.insert(modelIds.intern(code, gf_internModel));
     return ids;
 }
 
@@ -123,30 +347,53 @@ CodeGroups lf_readPublishers(pugi::xml_node section) {
     return groups;
 }
 
-void lf_fillHalfWingspan(const std::string& modelCode, double halfSpanNm) {
-    gf_setHalfWingspan(gf_internModel(modelCode), halfSpanNm);
+// A number as the XML library reads it (strtod in the C locale, which the program keeps): a
+// plain decimal number is read without the library's detour, anything else (blanks, a plus
+// sign, hexadecimal, out of range, no number) by the library itself.
+double lf_xmlDouble(pugi::xml_attribute attribute) {
+    const char* text = attribute.value();
+    const char* end = text + std::strlen(text);
+    double value = 0.0;
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error == std::errc() && last == end && last != text) return value;
+    return attribute.as_double();
 }
 
-void lf_readWingspans(pugi::xml_node section, const Dbase& dbase) {
-    // One look-up per element: a hash of the known codes is quicker than the ordered set.
-    std::unordered_set<std::string_view> known;
-    known.reserve(dbase.knownModelCodes.size());
-    for (const std::string& code : dbase.knownModelCodes) known.insert(code);
+// Every element's half span is checked; the first of each known code is kept, and every
+// value raises the largest half span.
+void lf_readWingspans(pugi::xml_node section, const CodeList& knownCodes, const CodeIds& modelIds) {
+    struct FirstSpan {
+        bool read = false;
+        double halfSpan = 0.0;  // nautical miles
+        double largest = 0.0;   // of all the code's values
+    };
+    std::vector<FirstSpan> spans(knownCodes.size());
     for (const pugi::xml_node item : section.children("wingspan")) {
-        const std::string_view type = item.attribute("type").value();
-        if (!known.contains(type)) {
+        const char* type = item.attribute("type").value();
+        const std::int32_t rank = modelIds.knownRank(lf_packText(type));
+        if (rank < 0) {
             gf_logError(fmt::format("wingspan model {} is not valid, skipped", type));
             continue;
         }
         // An infinite span would become the largest half span that the user aircraft's checks use.
-        const double meters = item.attribute("meters").as_double();
+        const double meters = lf_xmlDouble(item.attribute("meters"));
         if (!std::isfinite(meters)) {
             gf_logError(fmt::format("wingspan of model {} is {}, skipped", type, meters));
             continue;
         }
-        gf_addWingspan(type, meters * 0.5 / metersPerNauticalMile);
+        const double halfSpan = meters * 0.5 / metersPerNauticalMile;
+        FirstSpan& span = spans[static_cast<std::size_t>(rank)];
+        if (!span.read) span = {true, halfSpan, halfSpan};
+        span.largest = std::max(span.largest, halfSpan);
     }
-    for (const auto& [code, halfSpan] : gf_wingspanTable().byCode) lf_fillHalfWingspan(code, halfSpan);
+    // In ascending order of the codes, so that each entry goes to the end of the table's map.
+    for (std::size_t rank = 0; rank < spans.size(); ++rank) {
+        const FirstSpan& span = spans[rank];
+        if (!span.read) continue;
+        gf_addWingspan(knownCodes[rank].view(), span.halfSpan);
+        if (span.largest > span.halfSpan) gf_addWingspan(knownCodes[rank].view(), span.largest);
+        gf_setHalfWingspan(*modelIds.find(knownCodes[rank]), span.halfSpan);
+    }
 }
 
 void lf_readFixes(pugi::xml_node section, Dbase& dbase) {
@@ -171,214 +418,197 @@ std::vector<ThirdPartyEntry> lf_readThirdParties(pugi::xml_node section) {
     return entries;
 }
 
-constexpr std::size_t packedBytes = 8;
+// As the XML library reads a boolean: true when the text starts with 1, t, T, y or Y.
+// One look-up in a table of the first bytes: every record asks.
+bool lf_xmlTrue(const char* text) {
+    static constexpr std::array<bool, 256> trueFirst = [] {
+        std::array<bool, 256> table{};
+        for (const char first : {'1', 't', 'T', 'y', 'Y'}) table[static_cast<unsigned char>(first)] = true;
+        return table;
+    }();
+    return trueFirst[static_cast<unsigned char>(text[0])];
+}
 
-// A text of the document with its first eight bytes packed big-endian, so that packed heads
-// compare as the texts' beginnings do; found in one pass over the bytes.
-struct PackedText {
-    std::uint64_t head = 0;
-    const char* text = "";
-    std::uint32_t length = 0;
-
-    std::string_view view() const { return {text, length}; }
+// A registration of up to eight bytes, whole in its packed head, with its identity: what the
+// sort moves. Nearly all registrations are this short.
+struct ShortRecord {
+    std::uint64_t head;
+    AircraftIdentity identity;
 };
 
-PackedText lf_packText(const char* text) {
-    PackedText packed;
-    packed.text = text;
-    std::size_t length = 0;
-    for (; length < packedBytes && text[length] != 0; ++length)
-        packed.head |= std::uint64_t{static_cast<unsigned char>(text[length])} << (8 * (packedBytes - 1 - length));
-    while (text[length] != 0) ++length;
-    packed.length = static_cast<std::uint32_t>(length);
-    return packed;
-}
-
-// As the XML library reads a boolean: true when the text starts with 1, t, T, y or Y.
-bool lf_xmlTrue(const char* text) {
-    const char first = text[0];
-    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
-}
-
-// A record while the section is read: its registration still in the document.
-struct RawRecord {
+struct LongRecord {
     PackedText registration;
     AircraftIdentity identity;
 };
 
-// What the sort moves: the packed head, the identity and the length travel with the key, so
-// that registrations of up to eight bytes (nearly all) are built again from the key alone
-// instead of from the document, whose texts lie in file order, not in sorted order.
-struct SortKey {
-    std::uint64_t head;
-    AircraftIdentity identity;
-    std::uint32_t index;
-    std::uint32_t length;
+// The registrations of a dbase section, in file order.
+struct RawRecords {
+    std::vector<ShortRecord> shortOnes;
+    std::vector<LongRecord> longOnes;
 };
 
-// Least significant digit first, one stable counting pass per 16 bits of the heads; a digit
-// that is the same in every head (the unused tail of short registrations) costs no pass.
-void lf_radixSortHeads(std::vector<SortKey>& keys) {
-    constexpr int digitBits = 16;
-    constexpr std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
-    std::vector<SortKey> buffer(keys.size());
-    std::vector<std::uint32_t> starts(digitMask + 2);
-    for (int shift = 0; shift < 64; shift += digitBits) {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const SortKey& key : keys) ++starts[((key.head >> shift) & digitMask) + 1];
-        if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;
-        for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-        for (const SortKey& key : keys) buffer[starts[(key.head >> shift) & digitMask]++] = key;
-        keys.swap(buffer);
+constexpr int digitBits = 14;
+constexpr std::size_t buckets = std::size_t{1} << digitBits;
+
+// Least significant digit first over the bits in which the heads differ at all (the unused
+// tail of short registrations and bits that every text shares cost nothing), in stable
+// counting passes of 14 bits. Equal heads keep the order of the file.
+void lf_radixSortHeads(std::vector<ShortRecord>& records) {
+    if (records.size() < 2) return;
+    const std::uint64_t first = records.front().head;
+    std::uint64_t differing = 0;
+    for (const ShortRecord& record : records) differing |= record.head ^ first;
+    if (differing == 0) return;
+    const int lowest = std::countr_zero(differing);
+    const int bits = 64 - std::countl_zero(differing) - lowest;
+    const std::uint64_t range = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    const std::uint64_t shared = first & ~(range << lowest);
+    const int passes = (bits + digitBits - 1) / digitBits;
+    std::vector<std::uint32_t> counts(buckets * passes);
+    // The heads become their differing bits alone, and the digits of all passes are counted
+    // in one go; the loop over the passes has a constant bound, so that it unrolls.
+    constexpr int maxPasses = (64 + digitBits - 1) / digitBits;
+    for (ShortRecord& record : records) {
+        record.head = (record.head >> lowest) & range;
+        for (int pass = 0; pass < maxPasses; ++pass)
+            if (pass < passes) ++counts[pass * buckets + ((record.head >> (pass * digitBits)) & (buckets - 1))];
     }
+    std::vector<ShortRecord> buffer = records;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint32_t* starts = counts.data() + pass * buckets;
+        std::uint32_t start = 0;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) start += std::exchange(starts[bucket], start);
+        const int shift = pass * digitBits;
+        for (const ShortRecord& record : records) buffer[starts[(record.head >> shift) & (buckets - 1)]++] = record;
+        records.swap(buffer);
+    }
+    // The heads made whole again.
+    for (ShortRecord& record : records) record.head = (record.head << lowest) | shared;
 }
 
-std::string lf_unpackHead(std::uint64_t head, std::uint32_t length) {
+// Texts hold no NUL byte, so the zero bytes at the end of a head are not part of the text.
+std::string lf_unpackHead(std::uint64_t head) {
     std::array<char, packedBytes> bytes;
     for (std::size_t i = 0; i < packedBytes; ++i) bytes[i] = static_cast<char>(head >> (8 * (packedBytes - 1 - i)));
-    return std::string(bytes.data(), length);
+    // All eight bytes at once, then cut: cheaper than a copy of a length known only at run time.
+    std::string text(bytes.data(), packedBytes);
+    text.resize(packedBytes - static_cast<std::size_t>(std::countr_zero(head)) / 8);
+    return text;
 }
 
-// Sorts by registration (byte order) and keeps one record of each registration. Packed heads
-// compare as the first eight bytes do; only runs of equal heads need the rest of the texts.
-std::vector<DbaseRecord> lf_sortDbaseRecords(const std::vector<RawRecord>& raw) {
-    std::vector<SortKey> keys;
-    keys.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        keys.push_back(
-            {raw[i].registration.head, raw[i].identity, static_cast<std::uint32_t>(i), raw[i].registration.length});
-    lf_radixSortHeads(keys);
-    const auto textOf = [&raw](const SortKey& key) { return raw[key.index].registration.view(); };
-    for (auto run = keys.begin(); run != keys.end();) {
-        const auto runEnd = std::find_if(run, keys.end(), [&](const SortKey& key) { return key.head != run->head; });
-        // Equal heads: a shorter text of at most eight bytes is a prefix of the others.
-        if (runEnd - run > 1)
-            std::sort(run, runEnd, [&](const SortKey& a, const SortKey& b) {
-                if (a.length <= packedBytes || b.length <= packedBytes) return a.length < b.length;
-                return textOf(a) < textOf(b);
-            });
-        run = runEnd;
-    }
+// Sorts by registration (byte order) and keeps the first record of each registration in the
+// file. A short registration sorts before a long one when its head is not above the long
+// one's: with equal heads it is the long one's first eight bytes.
+std::vector<DbaseRecord> lf_sortDbaseRecords(RawRecords& raw) {
+    std::vector<ShortRecord>& shortOnes = raw.shortOnes;
+    std::vector<LongRecord>& longOnes = raw.longOnes;
+    lf_radixSortHeads(shortOnes);
+    std::stable_sort(longOnes.begin(), longOnes.end(), [](const LongRecord& a, const LongRecord& b) {
+        return a.registration.view() < b.registration.view();
+    });
 
     std::vector<DbaseRecord> records;
-    records.reserve(std::max(raw.size(), recordReserve));
-    const SortKey* previous = nullptr;
-    for (const SortKey& key : keys) {
-        const bool packed = key.length <= packedBytes;
-        if (previous && previous->head == key.head && previous->length == key.length &&
-            (packed || textOf(*previous) == textOf(key)))
-            continue;
-        records.push_back({packed ? lf_unpackHead(key.head, key.length) : std::string(textOf(key)), key.identity});
-        previous = &key;
+    records.reserve(std::max(shortOnes.size() + longOnes.size(), recordReserve));
+    auto shortOne = shortOnes.begin();
+    auto longOne = longOnes.begin();
+    while (shortOne != shortOnes.end() || longOne != longOnes.end()) {
+        if (longOne == longOnes.end() ||
+            (shortOne != shortOnes.end() && shortOne->head <= longOne->registration.head)) {
+            records.emplace_back(lf_unpackHead(shortOne->head), shortOne->identity);
+            const std::uint64_t head = shortOne->head;
+            while (++shortOne != shortOnes.end() && shortOne->head == head) {}
+        } else {
+            records.emplace_back(std::string(longOne->registration.view()), longOne->identity);
+            const std::string_view text = longOne->registration.view();
+            while (++longOne != longOnes.end() && longOne->registration.view() == text) {}
+        }
     }
     return records;
 }
 
-// The section repeats a few hundred codes tens of thousands of times; a lock-free cache in
-// front of the pool keeps that cheap. Codes of up to eight bytes are keyed by their packed bytes.
-class InternCache {
-public:
-    explicit InternCache(std::uint16_t (*intern)(std::string_view)) : intern_(intern), slots_(1024) {}
+// The records' attributes by the single letter of their names; the rest are none of them.
+enum RecordAttribute : std::uint8_t { registration, airline, operatorCode, model, cargo, otherAttribute };
 
-    std::uint16_t operator()(const PackedText& code) {
-        if (code.length > packedBytes) return intern_(code.view());
-        const std::uint64_t key = code.head;
-        Slot& slot = find(key);
-        if (!slot.used) {
-            slot = {key, intern_(code.view()), true};
-            if (++used_ * 2 > slots_.size()) grow();
-            return find(key).id;
-        }
-        return slot.id;
-    }
+constexpr std::array<char, otherAttribute> recordLetters = {'r', 'a', 'o', 'm', 'c'};
+constexpr std::array<RecordAttribute, otherAttribute> recordOrder = {registration, airline, operatorCode, model, cargo};
 
-private:
-    // Open addressing with linear probing: at most half full, so a probe ends quickly.
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint16_t id = 0;
-        bool used = false;
-    };
-
-    Slot& find(std::uint64_t key) {
-        // The product's top bits depend on every byte of the key; its low bits would not.
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - std::bit_width(mask));; i = (i + 1) & mask)
-            if (!slots_[i].used || slots_[i].key == key) return slots_[i];
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& slot : old)
-            if (slot.used) find(slot.key) = slot;
-    }
-
-    std::uint16_t (*intern_)(std::string_view);
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-};
+constexpr std::array<RecordAttribute, 256> lf_recordAttributes() {
+    std::array<RecordAttribute, 256> slots{};
+    slots.fill(otherAttribute);
+    for (const RecordAttribute slot : recordOrder) slots[static_cast<unsigned char>(recordLetters[slot])] = slot;
+    return slots;
+}
 
 // An empty registration would sort first and stand for every aircraft without one.
-std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
-    std::vector<RawRecord> raw;
-    raw.reserve(recordReserve);
-    InternCache airline(gf_internAirline);
-    InternCache model(gf_internModel);
+RawRecords lf_readRecords(pugi::xml_node section, CodeIds& airlineIds, CodeIds& modelIds) {
+    static constexpr std::array<RecordAttribute, 256> attributeOf = lf_recordAttributes();
+    RawRecords raw;
+    raw.shortOnes.reserve(recordReserve);
     std::size_t withoutRegistration = 0;
     // The section is the bulk of the file: one pass over its elements and their attributes,
-    // names compared by their single letter.
-    for (pugi::xml_node item = section.first_child(); item; item = item.next_sibling()) {
+    // names compared by their single letter. The walk goes by the library's iterators, which
+    // advance in place (its next_sibling and next_attribute build a new handle each time, at
+    // several times the cost): an iterator holds its node or attribute, so the reference
+    // taken once follows every step. Names are never empty, so the empty name of the null
+    // node or attribute past the last one ends each list.
+    if (!section.first_child()) return raw;
+    pugi::xml_node_iterator child = section.begin();
+    const pugi::xml_node& item = *child;
+    for (;; ++child) {
         const char* element = item.name();
+        if (element[0] == 0 && !item) break;
         if (element[0] != 'd' || element[1] != 0) continue;
-        const char* registration = nullptr;
-        const char* airlineCode = nullptr;
-        const char* operatorCode = nullptr;
-        const char* modelCode = nullptr;
-        const char* cargo = nullptr;
-        for (pugi::xml_attribute attribute = item.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
+        std::array<const char*, otherAttribute + 1> values{};
+        int found = 0;
+        // Cheaper than attributes_begin(); without attributes it holds the null attribute.
+        pugi::xml_attribute_iterator next(item.first_attribute(), item);
+        const pugi::xml_attribute& attribute = *next;
+        // Nearly every record names its attributes in the order r, a, o, m, c: these are taken
+        // as they come, until one is not the one expected.
+        const auto take = [&](RecordAttribute slot) {
             const char* name = attribute.name();
-            if (name[0] == 0 || name[1] != 0) continue;
-            const char** slot = nullptr;
-            switch (name[0]) {
-                case 'r':
-                    slot = &registration;
-                    break;
-                case 'a':
-                    slot = &airlineCode;
-                    break;
-                case 'o':
-                    slot = &operatorCode;
-                    break;
-                case 'm':
-                    slot = &modelCode;
-                    break;
-                case 'c':
-                    slot = &cargo;
-                    break;
-                default:
-                    break;
-            }
+            if (name[0] != recordLetters[slot] || name[1] != 0) return false;
+            values[slot] = attribute.value();
+            ++found;
+            return true;
+        };
+        const auto takeAndStep = [&](RecordAttribute slot) { return take(slot) && (++next, true); };
+        if (takeAndStep(registration) && takeAndStep(airline) && takeAndStep(operatorCode) && takeAndStep(model))
+            take(cargo);
+        // The rest by their names, from the one that broke the order; those taken so far are
+        // the first of their names. Once all five are found the rest need not be looked at.
+        for (; found < otherAttribute; ++next) {
+            const char* name = attribute.name();
+            if (name[0] == 0) break;
+            const RecordAttribute slot =
+                name[1] == 0 ? attributeOf[static_cast<unsigned char>(name[0])] : otherAttribute;
             // The first of a repeated attribute counts, as a search by name finds it.
-            if (slot && *slot == nullptr) *slot = attribute.value();
+            if (slot != otherAttribute && values[slot] == nullptr) {
+                values[slot] = attribute.value();
+                ++found;
+            }
         }
-        if (registration == nullptr || registration[0] == 0) {
+        if (values[registration] == nullptr || values[registration][0] == 0) {
             ++withoutRegistration;
             continue;
         }
+        const auto codeOf = [&values](RecordAttribute slot) { return lf_packCode(values[slot] ? values[slot] : ""); };
         AircraftIdentity identity;
-        identity.airlineId = airline(lf_packText(airlineCode ? airlineCode : ""));
-        identity.operatorId = airline(lf_packText(operatorCode ? operatorCode : ""));
-        identity.modelId = model(lf_packText(modelCode ? modelCode : ""));
-        identity.cargo = cargo && lf_xmlTrue(cargo) ? 1 : 0;
+        identity.airlineId = airlineIds.intern(codeOf(airline), gf_internAirline);
+        identity.operatorId = airlineIds.intern(codeOf(operatorCode), gf_internAirline);
+        identity.modelId = modelIds.intern(codeOf(model), gf_internModel);
+        identity.cargo = values[cargo] && lf_xmlTrue(values[cargo]) ? 1 : 0;
         identity.fromDbase = 1;
-        raw.push_back({lf_packText(registration), identity});
+        const PackedText text = lf_packText(values[registration]);
+        if (text.length <= packedBytes)
+            raw.shortOnes.push_back({text.head, identity});
+        else
+            raw.longOnes.push_back({text, identity});
     }
     if (withoutRegistration > 0)
         gf_logError(fmt::format("{} dbase record{} without registration skipped", withoutRegistration,
                                 gf_plural(static_cast<std::int64_t>(withoutRegistration))));
-    return lf_sortDbaseRecords(raw);
+    return raw;
 }
 
 }  // namespace
@@ -386,28 +616,34 @@ std::vector<DbaseRecord> lf_readRecords(pugi::xml_node section) {
 void gf_readDbaseDocument(const pugi::xml_document& document) {
     Dbase dbase;
     const pugi::xml_node root = lf_root(document);
+    CodeIds modelIds;
+    CodeIds airlineIds;
+    const PackedText empty;
 
-    dbase.knownModelCodes = lf_readStringSet(document, "aircrafts", "aircraft", "types");
+    const CodeList knownModels = lf_readStringSet(document, "aircrafts", "aircraft", "types");
+    dbase.knownModelCodes = lf_codeSet(knownModels);
     gf_logLine(fmt::format("\n{:5} ICAO model codes", dbase.knownModelCodes.size()));
-    const CodeSet cargoTypes = lf_readStringSet(document, "cargo_types", "cargo_type", "types");
+    const CodeList cargoTypes = lf_readStringSet(document, "cargo_types", "cargo_type", "types");
 
     // The dbase's own codes take the first ids, in the same order in every run.
-    gf_internModel("");
-    for (const std::string& code : dbase.knownModelCodes) gf_internModel(code);
+    const std::vector<std::uint16_t> knownIds = gf_internModels(lf_withEmptyCode(knownModels));
+    modelIds.insert(empty, knownIds.front());
+    for (std::size_t rank = 0; rank < knownModels.size(); ++rank)
+        modelIds.insert(knownModels[rank], knownIds[rank + 1], static_cast<std::int32_t>(rank));
     gf_enableModelFixes();
-    for (const std::string& code : cargoTypes) gf_internModel(code);
+    lf_internNew(cargoTypes, modelIds, gf_internModels);
 
-    const CodeSet heavy = lf_readStringSet(document, "heavy", "hvy", "types");
-    const CodeSet large = lf_readStringSet(document, "large", "lar", "types");
-    const CodeSet buzjets = lf_readStringSet(document, "buzjet", "bzj", "types");
-    const CodeSet highPerf = lf_readStringSet(document, "high_performance", "hpf", "types");
-    const CodeSet rotorcraft = lf_readStringSet(document, "rotorcraft", "rot", "types");
+    const CodeList heavy = lf_readStringSet(document, "heavy", "hvy", "types");
+    const CodeList large = lf_readStringSet(document, "large", "lar", "types");
+    const CodeList buzjets = lf_readStringSet(document, "buzjet", "bzj", "types");
+    const CodeList highPerf = lf_readStringSet(document, "high_performance", "hpf", "types");
+    const CodeList rotorcraft = lf_readStringSet(document, "rotorcraft", "rot", "types");
     CategorySets categories;
-    categories.heavy = lf_modelIds(heavy);
-    categories.large = lf_modelIds(large);
-    categories.buzjets = lf_modelIds(buzjets);
-    categories.highPerf = lf_modelIds(highPerf);
-    categories.rotorcraft = lf_modelIds(rotorcraft);
+    categories.heavy = lf_modelIds(heavy, modelIds);
+    categories.large = lf_modelIds(large, modelIds);
+    categories.buzjets = lf_modelIds(buzjets, modelIds);
+    categories.highPerf = lf_modelIds(highPerf, modelIds);
+    categories.rotorcraft = lf_modelIds(rotorcraft, modelIds);
 
     if (const pugi::xml_node section = root.child("similar_types"))
         dbase.similarTypeGroups = lf_readGroups(section, "similar");
@@ -415,29 +651,34 @@ void gf_readDbaseDocument(const pugi::xml_document& document) {
     gf_logLineFlush(fmt::format("{:5} prefixes", dbase.prefixGroups.size()));
     lf_buildSimilarPrefixes(dbase);
 
-    dbase.knownAirlineCodes = lf_readStringSet(document, "ICAO_airlines", "ICAO", "codes");
+    const CodeList airlines = lf_readStringSet(document, "ICAO_airlines", "ICAO", "codes");
+    dbase.knownAirlineCodes = lf_codeSet(airlines);
     gf_logLine(fmt::format("{:5} ICAO airline codes", dbase.knownAirlineCodes.size()));
-    const CodeSet cargoOperators = lf_readStringSet(document, "cargo_operators", "ICAO", "codes");
+    const CodeList cargoOperators = lf_readStringSet(document, "cargo_operators", "ICAO", "codes");
     gf_logLine(fmt::format("{:5} cargo operators", cargoOperators.size()));
-    gf_internAirline("");
-    for (const std::string& code : dbase.knownAirlineCodes) gf_internAirline(code);
-    for (const std::string& code : cargoOperators) gf_internAirline(code);
+    const std::vector<std::uint16_t> airlineIdList = gf_internAirlines(lf_withEmptyCode(airlines));
+    airlineIds.insert(empty, airlineIdList.front());
+    for (std::size_t i = 0; i < airlines.size(); ++i) airlineIds.insert(airlines[i], airlineIdList[i + 1]);
+    lf_internNew(cargoOperators, airlineIds, gf_internAirlines);
 
     if (const pugi::xml_node section = root.child("publishers")) dbase.publisherGroups = lf_readPublishers(section);
     gf_logLine(fmt::format("{:5} publishers", dbase.publisherGroups.size()));
 
     gf_resetWingspanTable();
-    if (const pugi::xml_node section = root.child("wingspans")) lf_readWingspans(section, dbase);
+    if (const pugi::xml_node section = root.child("wingspans")) lf_readWingspans(section, knownModels, modelIds);
 
     if (const pugi::xml_node section = root.child("fixes")) {
         lf_readFixes(section, dbase);
         gf_setModelFixes(dbase.modelFixMap);
     }
 
-    dbase.simaddonAirports = lf_readStringSet(document, "simaddonsP3D", "simaddonP3D", "arpts");
+    dbase.simaddonAirports = lf_codeSet(lf_readStringSet(document, "simaddonsP3D", "simaddonP3D", "arpts"));
     if (const pugi::xml_node section = root.child("thirdpartiesP3D"))
         dbase.thirdPartyAirports = lf_readThirdParties(section);
-    if (const pugi::xml_node section = root.child("dbase")) dbase.records = lf_readRecords(section);
+    if (const pugi::xml_node section = root.child("dbase")) {
+        RawRecords raw = lf_readRecords(section, airlineIds, modelIds);
+        dbase.records = lf_sortDbaseRecords(raw);
+    }
 
     gf_logLineFlush(fmt::format("{:5} dbase records read", dbase.records.size()));
     gf_setCategorySets(std::move(categories));

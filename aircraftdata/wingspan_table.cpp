@@ -15,7 +15,10 @@ WingspanTable& lf_table() {
 bool gf_addWingspan(std::string_view modelCode, double halfSpanNm) {
     WingspanTable& table = lf_table();
     table.largestHalfSpan = std::max(table.largestHalfSpan, halfSpanNm);
-    return table.byCode.emplace(std::string(modelCode), halfSpanNm).second;
+    // The dbase reading enters its codes in ascending order, each then placed at the end at once.
+    const std::size_t before = table.byCode.size();
+    table.byCode.emplace_hint(table.byCode.end(), std::string(modelCode), halfSpanNm);
+    return table.byCode.size() > before;
 }
 
 void gf_setHalfWingspan(std::uint16_t modelId, double halfSpanNm) { lf_table().byModelId[modelId] = halfSpanNm; }

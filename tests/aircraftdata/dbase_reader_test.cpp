@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -145,6 +149,207 @@ INSTANTIATE_TEST_SUITE_P(Positions, DbaseRecordSortTest,
                                            SortCase{"FifthByte", 4}, SortCase{"SixthByte", 5},
                                            SortCase{"SeventhByte", 6}, SortCase{"EighthByte", 7},
                                            SortCase{"NinthByte", 8}, SortCase{"LastByte", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A record as a plain reading of the section finds it: each attribute by name (so the first of a
+// repeated one), the model code through the fixture's one fix.
+struct PlainRecord {
+    std::string registration, airline, operatorCode, model;
+    bool cargo = false;
+};
+
+std::vector<PlainRecord> lf_plainReading(const std::string& section) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(("<dbase>" + section + "</dbase>").c_str()));
+    std::vector<PlainRecord> records;
+    for (const pugi::xml_node item : document.child("dbase").children("d")) {
+        const std::string registration = item.attribute("r").value();
+        if (registration.empty()) continue;
+        std::string model = item.attribute("m").value();
+        if (model == "B73H") model = "B738";
+        records.push_back({registration, item.attribute("a").value(), item.attribute("o").value(), model,
+                           std::string_view("1tTyY").find(item.attribute("c").value()[0]) != std::string_view::npos &&
+                               item.attribute("c").value()[0] != 0});
+    }
+    return records;
+}
+
+// A section of every shape the reading handles apart: registrations of one to sixteen bytes,
+// many sharing their first eight, listed twice with other identities, attributes in any order,
+// missing, repeated or unknown, codes short, long and unseen, other elements in between.
+std::string lf_mixedSection() {
+    std::mt19937 random(7);
+    const auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const std::vector<std::string> heads{"PH-", "D-", "N", "ABCDEFGH", "ABCDEFG", "ABCDEFGHIJ", "X", "\xC3\xA9", ""};
+    const std::vector<std::string> airlines{"KLM", "DLH", "TRA", "MPH", "", "NEW1", "Q", "LONGCODE9"};
+    const std::vector<std::string> models{"B738", "A320", "C172", "B744", "B73H", "", "ZZ1", "LONGMODEL12", "W1"};
+    const std::vector<std::string> cargo{"true", "false", "1", "0", "yes", "T", "", " 1"};
+    std::vector<std::string> registrations;
+    std::string section;
+    for (int i = 0; i < 3000; ++i) {
+        std::string registration = pick(heads);
+        for (std::size_t n = random() % 9; n > 0; --n) registration += "ABCXYZ0189-"[random() % 11];
+        if (i > 0 && random() % 10 == 0) registration = registrations[random() % registrations.size()];
+        registrations.push_back(registration);
+        std::vector<std::string> attributes{"r=\"" + registration + "\""};
+        if (random() % 10 != 0) attributes.push_back("a=\"" + pick(airlines) + "\"");
+        if (random() % 2 == 0) attributes.push_back("o=\"" + pick(airlines) + "\"");
+        if (random() % 10 != 0) attributes.push_back("m=\"" + pick(models) + "\"");
+        if (random() % 3 != 0) attributes.push_back("c=\"" + pick(cargo) + "\"");
+        if (random() % 20 == 0) attributes.push_back("rr=\"X\"");
+        if (random() % 20 == 0) attributes.push_back("x=\"Y\"");
+        std::shuffle(attributes.begin(), attributes.end(), random);
+        if (random() % 20 == 0) attributes.push_back("a=\"LATER\"");
+        if (random() % 20 == 0) attributes.push_back("r=\"LATER\"");
+        std::string element = random() % 50 == 0 ? "e" : "d";
+        section += "<" + element;
+        for (const std::string& attribute : attributes) section += " " + attribute;
+        section += "/>";
+        if (random() % 100 == 0) section += "text<!-- note -->";
+    }
+    return section;
+}
+
+TEST_F(DbaseTest, RecordsMatchAPlainReadingSortedStablyOnePerRegistration) {
+    // The codes the other sections intern, to tell the records' own new codes.
+    read(DbaseXml{}.drop("dbase"));
+    const std::size_t sectionAirlines = gf_airlineCount();
+    const std::size_t sectionModels = gf_modelCount();
+    std::set<std::string, std::less<>> known;
+    for (std::size_t id = 0; id < sectionAirlines; ++id) known.emplace(gf_airlineCode(static_cast<std::uint16_t>(id)));
+    std::set<std::string, std::less<>> knownModels;
+    for (std::size_t id = 0; id < sectionModels; ++id)
+        knownModels.emplace(gf_modelCode(static_cast<std::uint16_t>(id)));
+    dbase_testing::resetDbaseTables();
+
+    const std::string section = lf_mixedSection();
+    read(DbaseXml{}.set("dbase", section));
+    std::vector<PlainRecord> expected = lf_plainReading(section);
+    // Codes the sections do not hold are interned as the file brings them, the airline before
+    // the operator.
+    std::vector<std::string> unseenAirlines;
+    std::vector<std::string> unseenModels;
+    const auto note = [](std::vector<std::string>& unseen, const auto& known, const std::string& code) {
+        if (!known.contains(code) && std::find(unseen.begin(), unseen.end(), code) == unseen.end())
+            unseen.push_back(code);
+    };
+    for (const PlainRecord& record : expected) {
+        note(unseenAirlines, known, record.airline);
+        note(unseenAirlines, known, record.operatorCode);
+        note(unseenModels, knownModels, record.model);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const PlainRecord& a, const PlainRecord& b) { return a.registration < b.registration; });
+    expected.erase(
+        std::unique(expected.begin(), expected.end(),
+                    [](const PlainRecord& a, const PlainRecord& b) { return a.registration == b.registration; }),
+        expected.end());
+
+    const std::vector<DbaseRecord>& records = gf_dbase().records;
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PlainRecord& want = expected[i];
+        const AircraftIdentity& identity = records[i].identity;
+        ASSERT_EQ(records[i].registration, want.registration) << "record " << i;
+        EXPECT_EQ(gf_airlineCode(identity.airlineId), want.airline) << want.registration;
+        EXPECT_EQ(gf_airlineCode(identity.operatorId), want.operatorCode) << want.registration;
+        EXPECT_EQ(gf_modelCode(identity.modelId), want.model) << want.registration;
+        EXPECT_EQ(identity.cargo, want.cargo ? 1 : 0) << want.registration;
+        EXPECT_EQ(identity.fromDbase, 1) << want.registration;
+    }
+    ASSERT_FALSE(unseenAirlines.empty());
+    ASSERT_FALSE(unseenModels.empty());
+    EXPECT_EQ(gf_airlineCount(), sectionAirlines + unseenAirlines.size());
+    for (std::size_t i = 0; i < unseenAirlines.size(); ++i)
+        EXPECT_EQ(gf_internAirline(unseenAirlines[i]), sectionAirlines + i) << unseenAirlines[i];
+    EXPECT_EQ(gf_modelCount(), sectionModels + unseenModels.size());
+    for (std::size_t i = 0; i < unseenModels.size(); ++i)
+        EXPECT_EQ(gf_internModel(unseenModels[i]), sectionModels + i) << unseenModels[i];
+}
+
+struct AttributeOrderCase {
+    const char* name;
+    const char* attributes;  // of the one record, registration PH-BXA
+    std::string_view airline;
+    std::string_view operatorCode;
+    std::string_view model;
+    int cargo;
+};
+
+void PrintTo(const AttributeOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class DbaseAttributeOrderTest : public DbaseTest, public ::testing::WithParamInterface<AttributeOrderCase> {};
+
+// The usual order r, a, o, m, c and each way a record leaves it: the first of a name counts,
+// names of more than one letter are none of the five, a missing one reads as empty.
+TEST_P(DbaseAttributeOrderTest, EachAttributeIsTheFirstOfItsName) {
+    const AttributeOrderCase& c = GetParam();
+    read(DbaseXml{}.set("dbase", std::string("<d ") + c.attributes + "/>"));
+    ASSERT_EQ(gf_dbase().records.size(), 1u);
+    const DbaseRecord& record = gf_dbase().records[0];
+    EXPECT_EQ(record.registration, "PH-BXA");
+    EXPECT_EQ(gf_airlineCode(record.identity.airlineId), c.airline);
+    EXPECT_EQ(gf_airlineCode(record.identity.operatorId), c.operatorCode);
+    EXPECT_EQ(gf_modelCode(record.identity.modelId), c.model);
+    EXPECT_EQ(record.identity.cargo, c.cargo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DbaseAttributeOrderTest,
+    ::testing::Values(
+        AttributeOrderCase{"UsualOrder", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" c="true")", "KLM", "DLH", "B738", 1},
+        AttributeOrderCase{"UsualOrderThenRepeats", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" c="1" a="TRA" c="0")", "KLM",
+                           "DLH", "B738", 1},
+        AttributeOrderCase{"OtherBeforeTheLast", R"(r="PH-BXA" a="KLM" o="DLH" m="B738" x="1" c="yes")", "KLM", "DLH",
+                           "B738", 1},
+        AttributeOrderCase{"TwoSwapped", R"(r="PH-BXA" a="KLM" m="B738" o="DLH" c="T")", "KLM", "DLH", "B738", 1},
+        AttributeOrderCase{"LongerNameOfTheSameLetter", R"(r="PH-BXA" a="KLM" oo="TRA" o="DLH" m="A320")", "KLM", "DLH",
+                           "A320", 0},
+        AttributeOrderCase{"RepeatedRightAway", R"(r="PH-BXA" r="D-AIPA" a="KLM" a="TRA" o="DLH" m="B738")", "KLM",
+                           "DLH", "B738", 0},
+        AttributeOrderCase{"RepeatedAfterABreak", R"(r="PH-BXA" a="KLM" c="1" o="DLH" a="TRA" c="0")", "KLM", "DLH", "",
+                           1},
+        AttributeOrderCase{"RegistrationLast", R"(a="KLM" o="DLH" m="B738" c="false" r="PH-BXA")", "KLM", "DLH", "B738",
+                           0},
+        AttributeOrderCase{"RegistrationOnly", R"(r="PH-BXA")", "", "", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MetresCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const MetresCase& c, std::ostream* out) { *out << c.name; }
+
+class DbaseWingspanNumberTest : public DbaseTest, public ::testing::WithParamInterface<MetresCase> {};
+
+// The metres are the XML library's reading of the text, whatever form the number has.
+TEST_P(DbaseWingspanNumberTest, MetresReadAsTheXmlLibraryReadsThem) {
+    const std::string element = std::string(R"(<wingspan type="B738" meters=")") + GetParam().text + "\"/>";
+    read(DbaseXml{}.set("wingspans", element));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(element.c_str()));
+    const double meters = document.first_child().attribute("meters").as_double();
+    const WingspanTable& table = gf_wingspanTable();
+    if (!std::isfinite(meters)) {
+        EXPECT_TRUE(table.byCode.empty());
+        return;
+    }
+    ASSERT_EQ(table.byCode.size(), 1u);
+    EXPECT_EQ(table.byCode.at("B738"), meters * 0.5 / 1852.0);
+    EXPECT_EQ(gf_halfWingspan(gf_internModel("B738")), meters * 0.5 / 1852.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DbaseWingspanNumberTest,
+                         ::testing::Values(MetresCase{"Decimal", "35.8"}, MetresCase{"Whole", "40"},
+                                           MetresCase{"LeadingZeros", "007.50"}, MetresCase{"NoWholePart", ".5"},
+                                           MetresCase{"NoFraction", "5."}, MetresCase{"Exponent", "1e1"},
+                                           MetresCase{"NegativeZero", "-0"}, MetresCase{"Subnormal", "4.9e-324"},
+                                           MetresCase{"Underflow", "1e-400"}, MetresCase{"Overflow", "1e400"},
+                                           MetresCase{"LeadingBlank", " 35.5"}, MetresCase{"PlusSign", "+7.25"},
+                                           MetresCase{"Hexadecimal", "0x1p5"}, MetresCase{"Comma", "3,5"},
+                                           MetresCase{"TrailingLetters", "12abc"}, MetresCase{"Letters", "abc"},
+                                           MetresCase{"Infinity", "infinity"}, MetresCase{"Empty", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DbaseTest, RecordsWithoutRegistrationAreSkippedAndLogged) {
