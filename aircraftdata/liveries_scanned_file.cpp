@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,36 +36,93 @@ bool lf_appendLivery(pugi::xml_node liveries, const LiveryData& livery) {
     return ok;
 }
 
-// The file holds the liveries sorted, so neighbours mostly share their codes: the last code's
-// id is kept, and the pool (and its lock) is asked only when the code changes.
-struct LastCode {
-    std::uint16_t (*internCode)(std::string_view);
-    std::string code;
-    std::uint16_t id = 0;
-    bool known = false;
+// The file holds the liveries sorted, so neighbours mostly share their codes, and it holds a
+// few thousand distinct codes at most: each code of up to eight bytes is packed into a number
+// and kept with its id, so that the pool (and its lock) is asked once per code.
+class CodeIds {
+public:
+    explicit CodeIds(std::uint16_t (*intern)(std::string_view)) : intern_(intern) {}
 
-    std::uint16_t intern(std::string_view text) {
-        if (!known || text != code) {
-            id = internCode(text);
-            code = text;
-            known = true;
+    // The id of an attribute's text; null for an attribute that is absent (the empty code).
+    std::uint16_t of(const char* text) {
+        if (text == nullptr) text = "";
+        std::uint64_t packed = 0;
+        for (std::size_t i = 0; text[i] != '\0'; ++i) {
+            if (i == sizeof packed) return intern_(text);
+            packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
         }
-        return id;
+        if (known_ && packed == lastPacked_) return lastId_;
+        known_ = true;
+        lastPacked_ = packed;
+        lastId_ = idOf(packed, text);
+        return lastId_;
     }
+
+private:
+    struct Slot {
+        std::uint64_t packed = 0;
+        std::uint16_t id = 0;
+        bool used = false;
+    };
+
+    // Probed linearly from a multiplicative hash; never fuller than half.
+    std::uint16_t idOf(std::uint64_t packed, const char* text) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        for (std::size_t slot = slotOf(packed);; slot = (slot + 1) & (slots_.size() - 1)) {
+            Slot& entry = slots_[slot];
+            if (!entry.used) {
+                entry = {packed, intern_(text), true};
+                ++count_;
+                return entry.id;
+            }
+            if (entry.packed == packed) return entry.id;
+        }
+    }
+    std::size_t slotOf(std::uint64_t packed) const {
+        return static_cast<std::size_t>((packed * 0x9e3779b97f4a7c15u) >> (64 - bits_));
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        ++bits_;
+        slots_.assign(std::size_t{1} << bits_, Slot{});
+        for (const Slot& entry : old) {
+            if (!entry.used) continue;
+            std::size_t slot = slotOf(entry.packed);
+            while (slots_[slot].used) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = entry;
+        }
+    }
+
+    std::uint16_t (*intern_)(std::string_view);
+    std::vector<Slot> slots_;  // by packed code: no text holds a zero byte
+    unsigned bits_ = 9;        // the first growth makes 1,024 slots
+    std::size_t count_ = 0;
+    std::uint64_t lastPacked_ = 0;
+    std::uint16_t lastId_ = 0;
+    bool known_ = false;
 };
 
-// The first attribute of each name, found in one walk over the element's attributes.
+// The values of the first attribute of each name, found in one walk over the element's
+// attributes; null for an attribute that is absent.
 struct LiveryAttributes {
-    pugi::xml_attribute airline, operatorCode, model, cargo, title, registration;
+    const char* airline = nullptr;
+    const char* operatorCode = nullptr;
+    const char* model = nullptr;
+    pugi::xml_attribute cargo;
+    const char* title = nullptr;
+    const char* registration = nullptr;
 };
 
 LiveryAttributes lf_liveryAttributes(pugi::xml_node element) {
     LiveryAttributes found;
-    for (const pugi::xml_attribute attribute : element.attributes()) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
         if (name[0] == '\0' || name[1] != '\0') continue;
-        pugi::xml_attribute* slot = nullptr;
+        const char** slot = nullptr;
         switch (name[0]) {
+            case 'c':
+                if (!found.cargo) found.cargo = attribute;
+                break;
             case 'a':
                 slot = &found.airline;
                 break;
@@ -73,9 +131,6 @@ LiveryAttributes lf_liveryAttributes(pugi::xml_node element) {
                 break;
             case 'm':
                 slot = &found.model;
-                break;
-            case 'c':
-                slot = &found.cargo;
                 break;
             case 't':
                 slot = &found.title;
@@ -86,10 +141,12 @@ LiveryAttributes lf_liveryAttributes(pugi::xml_node element) {
             default:
                 break;
         }
-        if (slot != nullptr && !*slot) *slot = attribute;
+        if (slot != nullptr && *slot == nullptr) *slot = attribute.value();
     }
     return found;
 }
+
+std::string_view lf_text(const char* value) { return value == nullptr ? std::string_view() : value; }
 
 }  // namespace
 
@@ -119,42 +176,52 @@ bool gf_writeLiveriesScannedTo(const std::list<LiveryData>& liveries, const fs::
     return true;
 }
 
-std::list<LiveryData> gf_readLiveriesScannedFile(const fs::path& path) {
+LiveryBlock gf_readLiveriesScannedFile(const fs::path& path) {
     const std::string pathText = gf_logPathText(path);
     pugi::xml_document document;
     if (!document.load_file(path.c_str())) throw vel::gf_userError(vel::user_error::fileNotFound, pathText);
     gf_readMeta(document, true);
-    std::list<LiveryData> liveries;
-    LastCode airlines{gf_internAirline};
-    LastCode operators{gf_internAirline};
-    LastCode models{gf_internModel};
+    LiveryBlock block;
+    CodeIds airlines(gf_internAirline);
+    CodeIds operators(gf_internAirline);
+    CodeIds models(gf_internModel);
     if (const pugi::xml_node root = document.child("root")) {
         const pugi::xml_node list = root.child("liveries");
         if (!list) throw vel::gf_userError(vel::user_error::noLiveriesSection, pathText);
-        for (const pugi::xml_node element : list.children()) {
+        block.liveries.reserve(40000);
+        for (pugi::xml_node element = list.first_child(); element; element = element.next_sibling()) {
             if (element.type() != pugi::node_element) continue;
             const LiveryAttributes found = lf_liveryAttributes(element);
             for (const auto& [required, name] :
                  {std::pair{found.airline, "a"}, std::pair{found.model, "m"}, std::pair{found.title, "t"}})
-                if (!required) throw vel::gf_userError(vel::user_error::missingRequiredAttribute, name, element.name());
+                if (required == nullptr)
+                    throw vel::gf_userError(vel::user_error::missingRequiredAttribute, name, element.name());
             AircraftIdentity ids;
-            ids.airlineId = airlines.intern(found.airline.value());
-            ids.operatorId = operators.intern(found.operatorCode.value());
-            ids.modelId = models.intern(found.model.value());
+            ids.airlineId = airlines.of(found.airline);
+            ids.operatorId = operators.of(found.operatorCode);
+            ids.modelId = models.of(found.model);
             ids.cargo = found.cargo.as_bool(false) ? 1 : 0;
-            liveries.push_back({found.title.value(), found.registration.value(), ids, 0});
+            // Views of the document's texts until the block copies them.
+            block.liveries.push_back({found.title, lf_text(found.registration), ids});
         }
     }
-    if (liveries.empty()) throw vel::gf_userError(vel::user_error::noLiveriesInPath, pathText);
-    return liveries;
+    if (block.liveries.empty()) throw vel::gf_userError(vel::user_error::noLiveriesInPath, pathText);
+    gf_ownTexts(block);
+    return block;
+}
+
+LiveryBlock gf_readLiveriesScannedBlock() {
+    const fs::path& path = gf_liveryReportPaths().liveriesScanned;
+    LiveryBlock block = gf_readLiveriesScannedFile(path);
+    std::vector<LiveryView>& liveries = block.liveries;
+    // The scan writes the file sorted; only a file written otherwise pays for the sort.
+    if (!std::is_sorted(liveries.begin(), liveries.end(), gf_liveryViewLess))
+        std::stable_sort(liveries.begin(), liveries.end(), gf_liveryViewLess);
+    gf_logLine(fmt::format("{:5} liveries read from {}", liveries.size(), gf_logPathText(path)));
+    return block;
 }
 
 void gf_readLiveriesScanned() {
     ScannedLiveries.clear();
-    const fs::path& path = gf_liveryReportPaths().liveriesScanned;
-    ScannedLiveries = gf_readLiveriesScannedFile(path);
-    // The scan writes the file sorted; only a file written otherwise pays for the sort.
-    if (!std::is_sorted(ScannedLiveries.begin(), ScannedLiveries.end(), gf_liveryLess))
-        ScannedLiveries.sort(gf_liveryLess);
-    gf_logLine(fmt::format("{:5} liveries read from {}", ScannedLiveries.size(), gf_logPathText(path)));
+    ScannedLiveries = gf_liveryList(gf_readLiveriesScannedBlock());
 }

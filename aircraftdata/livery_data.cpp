@@ -3,6 +3,7 @@
 
 #include "aircraftdata/code_pools.h"
 
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -22,7 +23,43 @@ void PrintTo(const LiveryData& livery, std::ostream* os) {
         << livery.folderIndex << "}";
 }
 
-bool gf_liveryLess(const LiveryData& a, const LiveryData& b) {
+void gf_ownTexts(LiveryBlock& block) {
+    std::size_t size = 0;
+    for (const LiveryView& livery : block.liveries) size += livery.title.size() + livery.registration.size();
+    auto texts = std::make_unique_for_overwrite<char[]>(size);
+    char* next = texts.get();
+    const auto keep = [&next](std::string_view& text) {
+        if (text.empty()) {
+            text = {};
+            return;
+        }
+        std::memcpy(next, text.data(), text.size());
+        text = {next, text.size()};
+        next += text.size();
+    };
+    for (LiveryView& livery : block.liveries) {
+        keep(livery.title);
+        keep(livery.registration);
+    }
+    block.texts = std::move(texts);
+}
+
+LiveryBlock gf_liveryBlock(const std::list<LiveryData>& liveries) {
+    LiveryBlock block;
+    block.liveries.reserve(liveries.size());
+    for (const LiveryData& livery : liveries) block.liveries.push_back({livery.title, livery.registration, livery.ids});
+    gf_ownTexts(block);
+    return block;
+}
+
+std::list<LiveryData> gf_liveryList(const LiveryBlock& block) {
+    std::list<LiveryData> liveries;
+    for (const LiveryView& livery : block.liveries)
+        liveries.push_back({std::string(livery.title), std::string(livery.registration), livery.ids, 0});
+    return liveries;
+}
+
+bool gf_liveryViewLess(const LiveryView& a, const LiveryView& b) {
     // Equal ids skip the texts; different ids may still share the empty text.
     const auto compare = [](std::uint16_t x, std::uint16_t y, auto text) {
         return x == y ? 0 : text(x).compare(text(y));
@@ -31,6 +68,10 @@ bool gf_liveryLess(const LiveryData& a, const LiveryData& b) {
     if (const int c = compare(a.ids.operatorId, b.ids.operatorId, lf_airline)) return c < 0;
     if (const int c = compare(a.ids.modelId, b.ids.modelId, lf_model)) return c < 0;
     return a.title < b.title;
+}
+
+bool gf_liveryLess(const LiveryData& a, const LiveryData& b) {
+    return gf_liveryViewLess(LiveryView{a.title, a.registration, a.ids}, LiveryView{b.title, b.registration, b.ids});
 }
 
 std::size_t gf_removeDuplicateLiveries() {

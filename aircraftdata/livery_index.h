@@ -6,15 +6,15 @@
 #pragma once
 
 #include "aircraftdata/aircraft_identity.h"
+#include "aircraftdata/id_lists.h"
 #include "aircraftdata/livery_data.h"
+#include "foundation/text_view_map.h"
 
 #include <array>
 #include <cstdint>
 #include <list>
-#include <string>
+#include <span>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct LiveryTitleEntry {
@@ -22,10 +22,11 @@ struct LiveryTitleEntry {
     bool cargo = false;
 };
 
-using ModelLiveries = std::unordered_map<std::uint16_t, std::vector<LiveryTitleEntry>>;
-using TitleViews = std::vector<std::string_view>;
-using ModelTitleTable = std::unordered_map<std::uint16_t, TitleViews>;
-using AirlineModelTitleTable = std::unordered_map<std::uint16_t, ModelTitleTable>;
+using TitleViews = std::span<const std::string_view>;
+// Keys are livery keys: an airline id, or the id of the airline code followed by the operator code.
+using LiveryIndexTable = KeyModelLists<LiveryTitleEntry>;
+using AirlineModelTitleTable = KeyModelLists<std::string_view>;
+using ModelTitleTable = ModelLists<std::string_view>;
 
 // Index 0 of the two-table arrays holds passenger liveries, index 1 cargo liveries.
 inline constexpr std::size_t passengerTable = 0;
@@ -34,13 +35,17 @@ inline constexpr std::size_t cargoTable = 1;
 struct LiveryTables {
     // The scan result, taken over whole: it owns every title text the tables below view, and
     // keeps its order for the registration tables.
-    std::list<LiveryData> liveries;
-    // Key: the airline id, or the id of the airline code followed by the operator code.
-    std::unordered_map<std::uint16_t, ModelLiveries> LiveryIndex;
-    // Every title of LiveryIndex, each a view of its own text, so a title is found by content.
-    std::unordered_set<std::string_view> indexedTitles;
-    // The texts of liveries whose group came too late to be filed (rare).
-    std::unordered_set<const char*> unfiledTitles;
+    LiveryBlock liveries;
+    // By position in liveries: whether the livery is filed under its own key and model (its
+    // title is then the index's copy); those whose group came too late are not (rare).
+    std::vector<bool> filed;
+    // In the scan result's order within each key and model.
+    LiveryIndexTable LiveryIndex;
+    // Every title of LiveryIndex, the first of equal ones, so a title is found by content; its
+    // position there is the title's number.
+    TextViewSet indexedTitles;
+    // By position in liveries: the number of its title, noIndexedTitle when the index has none.
+    std::vector<std::uint32_t> titleNumbers;
     // Titles by key and model, each list sorted by title.
     std::array<AirlineModelTitleTable, 2> AirlineModelTitles;
     // Titles by model over all keys, each list sorted by title.
@@ -62,17 +67,20 @@ std::uint16_t gf_liveryKey(const AircraftIdentity& ids);
 // Takes the liveries over (sorted as gf_liveryLess sorts) and files them by key and model, in
 // their order: those without operator first, then those with one. A key or a model met again
 // after its group ended keeps what was filed first.
-void gf_buildLiveryIndex(std::list<LiveryData> liveries);
-// The index's titles split by cargo flag into AirlineModelTitles and ModelTitles.
+void gf_buildLiveryIndex(LiveryBlock liveries);
+// The index's titles split by cargo flag into AirlineModelTitles, and those into ModelTitles
+// (so in this order).
 void gf_buildAirlineModelTitles();
 void gf_buildModelTitles();
 
-// Whether this livery of LiveryTables::liveries is in the index under its own key and model;
-// its title is then the index's copy.
-bool gf_isFiled(const LiveryData& livery);
+inline constexpr std::uint32_t noIndexedTitle = 0xffffffff;
 
 // The index's own copy of the title, or an empty view when no livery has it.
 std::string_view gf_findIndexedTitle(std::string_view title);
+// The same for many titles at once, faster than one after the other.
+void gf_findIndexedTitles(std::span<const std::string_view> titles, std::span<std::string_view> found);
+// The number of that copy, for tables by title; noIndexedTitle when no livery has it.
+std::uint32_t gf_indexedTitleNumber(std::string_view title);
 
 // Whether the index has liveries of the model under the key.
 bool gf_hasLiveryFor(std::uint16_t key, std::uint16_t modelId);

@@ -50,29 +50,24 @@ AircraftIdentity lf_generic(AircraftIdentity ids) {
     return ids;
 }
 
-const TitleViews* lf_airlineModelTitles(std::size_t table, std::uint16_t key, std::uint16_t model) {
-    const AirlineModelTitleTable& titles = gf_liveryTables().AirlineModelTitles[table];
-    const auto byKey = titles.find(key);
-    if (byKey == titles.end()) return nullptr;
-    const auto byModel = byKey->second.find(model);
-    return byModel == byKey->second.end() ? nullptr : &byModel->second;
+// Empty when there is no list.
+TitleViews lf_airlineModelTitles(std::size_t table, std::uint16_t key, std::uint16_t model) {
+    return gf_liveryTables().AirlineModelTitles[table].find(key, model);
 }
 
-const TitleViews* lf_modelTitles(std::size_t table, std::uint16_t model) {
-    const ModelTitleTable& titles = gf_liveryTables().ModelTitles[table];
-    const auto found = titles.find(model);
-    return found == titles.end() ? nullptr : &found->second;
+TitleViews lf_modelTitles(std::size_t table, std::uint16_t model) {
+    return gf_liveryTables().ModelTitles[table].find(model);
 }
 
 // A random candidate that no special record names: up to five picks, then a random one of the
 // candidates that are not special, or the last special pick when all of them are.
-void lf_chooseTitle(AircraftPerformance& ac, std::span<const std::string_view> candidates) {
+void lf_chooseTitle(AircraftPerformance& ac, TitleViews candidates) {
     if (candidates.empty()) return;
     for (int pick = 0; pick < specialPicks; ++pick) {
         ac.liveryTitle = candidates[gf_randomIndex(candidates.size())];
         if (!gf_isSpecialLivery(ac.liveryTitle)) return;
     }
-    TitleViews ordinary;
+    std::vector<std::string_view> ordinary;
     for (const std::string_view title : candidates)
         if (!gf_isSpecialLivery(title)) ordinary.push_back(title);
     if (!ordinary.empty()) ac.liveryTitle = ordinary[gf_randomIndex(ordinary.size())];
@@ -80,14 +75,11 @@ void lf_chooseTitle(AircraftPerformance& ac, std::span<const std::string_view> c
 
 // The titles whose own registration begins with the prefix, else with each of its similar
 // prefixes in turn. Each title's registration is looked up once for all of them.
-bool lf_chooseByPrefix(AircraftPerformance& ac, const TitleViews& titles, const std::string& prefix) {
-    const auto& titleRegcodes = gf_regcodeTables().TitleRegcodes;
+bool lf_chooseByPrefix(AircraftPerformance& ac, TitleViews titles, const std::string& prefix) {
     std::vector<std::string_view> registrations(titles.size());
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        if (const auto found = titleRegcodes.find(titles[i]); found != titleRegcodes.end())
-            registrations[i] = found->second;
+    for (std::size_t i = 0; i < titles.size(); ++i) registrations[i] = gf_titleRegcode(titles[i]);
     const auto chooseWith = [&](std::string_view wanted) {
-        TitleViews matching;
+        std::vector<std::string_view> matching;
         for (std::size_t i = 0; i < titles.size(); ++i) {
             const std::string_view registration = registrations[i];
             // The first letter rules most of them out without a call.
@@ -105,17 +97,17 @@ bool lf_chooseByPrefix(AircraftPerformance& ac, const TitleViews& titles, const 
 }
 
 bool lf_liveryFromIndex(AircraftPerformance& ac, std::size_t table, std::uint16_t key, std::uint16_t model) {
-    if (const TitleViews* titles = lf_airlineModelTitles(table, key, model)) lf_chooseTitle(ac, *titles);
+    lf_chooseTitle(ac, lf_airlineModelTitles(table, key, model));
     return !ac.liveryTitle.empty();
 }
 
 // The first title of the key's liveries of the model that names the airline of the code.
 bool lf_liveryByAirlineName(AircraftPerformance& ac, std::size_t table, std::uint16_t key, std::uint16_t model,
                             std::string_view code) {
-    const TitleViews* titles = lf_airlineModelTitles(table, key, model);
-    if (titles == nullptr) return !ac.liveryTitle.empty();
+    const TitleViews titles = lf_airlineModelTitles(table, key, model);
+    if (titles.empty()) return !ac.liveryTitle.empty();
     const std::string_view name = lf_airlineName(code);
-    for (const std::string_view title : *titles) {
+    for (const std::string_view title : titles) {
         if (title.find(name) != std::string_view::npos) {
             ac.liveryTitle = title;
             break;
@@ -128,9 +120,9 @@ bool lf_liveryByAirlineName(AircraftPerformance& ac, std::size_t table, std::uin
 bool lf_liveryByRegPrefix(AircraftPerformance& ac, std::size_t table, std::uint16_t airline, std::uint16_t model) {
     const std::optional<std::string> prefix = gf_registrationPrefix(ac.identity.registration);
     if (!prefix) return false;
-    const TitleViews* titles = lf_airlineModelTitles(table, airline, model);
-    if (titles == nullptr) return false;
-    return lf_chooseByPrefix(ac, *titles, *prefix);
+    const TitleViews titles = lf_airlineModelTitles(table, airline, model);
+    if (titles.empty()) return false;
+    return lf_chooseByPrefix(ac, titles, *prefix);
 }
 
 bool lf_liveryByAirlineModel(AircraftPerformance& ac, const AircraftIdentity& ids, std::size_t table) {
@@ -153,12 +145,9 @@ bool lf_liveryByIdentity(AircraftPerformance& ac, const AircraftIdentity& ids) {
 
 // Step 3: the airline's livery of a similar model of the aircraft's own category.
 bool lf_liveryBySimilarModel(AircraftPerformance& ac, const AircraftIdentity& ids) {
-    auto& byAirline = gf_similarModels().byAirline;
-    const auto byKey = byAirline.find(ids.operatorId != 0 ? ids.operatorId : ids.airlineId);
-    if (byKey == byAirline.end()) return false;
-    const auto byModel = byKey->second.find(ids.modelId);
-    if (byModel == byKey->second.end()) return false;
-    std::vector<std::uint16_t>& similar = byModel->second;
+    const std::span<std::uint16_t> similar =
+        gf_similarModels().byAirline.find(ids.operatorId != 0 ? ids.operatorId : ids.airlineId, ids.modelId);
+    if (similar.empty()) return false;
     gf_shuffle(similar);
     for (const std::uint16_t model : similar) {
         if (gf_modelCategory(model) != ac.category) continue;
@@ -174,10 +163,10 @@ bool lf_liveryBySimilarModel(AircraftPerformance& ac, const AircraftIdentity& id
 bool lf_genericLiveryForModel(AircraftPerformance& ac, std::uint16_t model) {
     const std::optional<std::string> prefix = gf_registrationPrefix(ac.identity.registration);
     if (!prefix) return false;
-    const TitleViews* titles = lf_modelTitles(ac.identity.ids.cargo != 0 ? cargoTable : passengerTable, model);
-    if (titles == nullptr || titles->empty()) return false;
-    if (lf_chooseByPrefix(ac, *titles, *prefix)) return true;
-    lf_chooseTitle(ac, *titles);
+    const TitleViews titles = lf_modelTitles(ac.identity.ids.cargo != 0 ? cargoTable : passengerTable, model);
+    if (titles.empty()) return false;
+    if (lf_chooseByPrefix(ac, titles, *prefix)) return true;
+    lf_chooseTitle(ac, titles);
     return !ac.liveryTitle.empty();
 }
 

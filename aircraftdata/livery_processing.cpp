@@ -79,10 +79,10 @@ void lf_categorySummary(AircraftCategory category) {
     std::set<std::uint16_t> models;
     std::array<std::size_t, 2> counts{};
     for (std::size_t table : {passengerTable, cargoTable}) {
-        for (const auto& [model, titles] : tables.ModelTitles[table]) {
+        for (const std::uint16_t model : tables.ModelTitles[table].models()) {
             if (gf_modelCategory(model) != category) continue;
             models.insert(model);
-            counts[table] += titles.size();
+            counts[table] += tables.ModelTitles[table].find(model).size();
         }
     }
     const CategorySwitch* categorySwitch = lf_switchOf(category);
@@ -112,14 +112,13 @@ void lf_categorySummary(AircraftCategory category) {
 }
 
 void lf_logGenericLiveries() {
-    const auto& index = gf_liveryTables().LiveryIndex;
-    const auto generic = index.find(gf_internAirline("ZZZ"));
-    if (generic == index.end()) {
+    const auto generic = gf_liveryTables().LiveryIndex.listsOf(gf_internAirline("ZZZ"));
+    if (generic.empty()) {
         gf_logLine("No generic liveries");
         return;
     }
     std::set<std::uint16_t> models;
-    for (const auto& [model, entries] : generic->second) models.insert(model);
+    for (const auto& list : generic) models.insert(list.model);
     const auto count = static_cast<std::int64_t>(models.size());
     gf_logLine(fmt::format("{} model{} have a generic livery", count, gf_plural(count)));
     lf_logCategoryModels(models);
@@ -142,12 +141,12 @@ void gf_processScannedLiveries() {
     }
     // What a build that failed half-way left must not mix with this one.
     gf_clearLiveryTables();
-    gf_readLiveriesScanned();
-    state.liveryCount = static_cast<std::int32_t>(ScannedLiveries.size());
+    // Read into one block, which the index takes over, so no title is copied after reading.
+    LiveryBlock liveries = gf_readLiveriesScannedBlock();
+    state.liveryCount = static_cast<std::int32_t>(liveries.liveries.size());
     lf_showLiveryCount(state.liveryCount);
 
-    // The index takes the titles over, so none is copied.
-    gf_buildLiveryIndex(std::move(ScannedLiveries));
+    gf_buildLiveryIndex(std::move(liveries));
     ScannedLiveries.clear();
     gf_buildAirlineModelTitles();
     gf_inlineRegcodes();
@@ -157,7 +156,7 @@ void gf_processScannedLiveries() {
     gf_buildModelTitles();
     const LiveryTables& tables = gf_liveryTables();
     gf_logLine(fmt::format("{:5} airlines, {} pax aircraft models and {} cargo aircraft models",
-                           tables.LiveryIndex.size(), tables.ModelTitles[passengerTable].size(),
+                           tables.LiveryIndex.keyCount(), tables.ModelTitles[passengerTable].size(),
                            tables.ModelTitles[cargoTable].size()));
     gf_buildSimilarModels();
     gf_logLine(" ");
@@ -186,7 +185,7 @@ bool gf_liveryTablesBuilt() { return state.built; }
 void gf_indexLiveries(std::list<LiveryData> liveries) {
     gf_clearLiveryTables();
     liveries.sort(gf_liveryLess);
-    gf_buildLiveryIndex(std::move(liveries));
+    gf_buildLiveryIndex(gf_liveryBlock(liveries));
     gf_buildAirlineModelTitles();
     gf_inlineRegcodes();
     gf_buildModelTitles();

@@ -25,15 +25,21 @@ constexpr std::size_t maxRegcodeLength = 12;
 const char* lf_liveries(std::size_t count) { return count == 1 ? "livery" : "liveries"; }
 
 // Every part between the separators, trimmed; a trailing separator gives a last empty part.
-std::vector<std::string> lf_splitTrimmed(std::string_view text, char separator) {
-    std::vector<std::string> parts;
+template <class Each>
+void lf_eachTrimmed(std::string_view text, char separator, Each each) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
-        parts.push_back(gf_trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        each(gf_trimmedView(text.substr(start, end == std::string_view::npos ? end : end - start)));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+}
+
+std::vector<std::string> lf_splitTrimmed(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    parts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
+    lf_eachTrimmed(text, separator, [&parts](std::string_view part) { parts.emplace_back(part); });
     return parts;
 }
 
@@ -45,10 +51,34 @@ std::vector<std::string> lf_regcodes(std::string_view field) {
 
 // The AIG list is not checked for lengths, so a stray comma would leave an empty registration
 // that every aircraft without one matches.
-std::vector<std::string> lf_aigRegcodes(std::string_view field) {
-    std::vector<std::string> regcodes = lf_regcodes(field);
-    std::erase_if(regcodes, [](const std::string& regcode) { return regcode.empty(); });
-    return regcodes;
+void lf_aigRegcodes(std::string_view field, std::vector<std::string_view>& regcodes) {
+    regcodes.clear();
+    if (field.empty()) return;
+    lf_eachTrimmed(field, ',', [&regcodes](std::string_view regcode) {
+        if (!regcode.empty()) regcodes.push_back(regcode);
+    });
+}
+
+// The first attribute of each name, as pugixml's look-up by name finds it, in one walk.
+struct AigAttributes {
+    const char* title = nullptr;
+    const char* regcodes = nullptr;
+    pugi::xml_attribute special;
+};
+
+AigAttributes lf_aigAttributes(pugi::xml_node l) {
+    AigAttributes found;
+    for (pugi::xml_attribute attribute = l.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        if (name[0] == '\0' || name[1] != '\0') continue;
+        if (name[0] == 't' && found.title == nullptr)
+            found.title = attribute.value();
+        else if (name[0] == 'r' && found.regcodes == nullptr)
+            found.regcodes = attribute.value();
+        else if (name[0] == 's' && !found.special)
+            found.special = attribute;
+    }
+    return found;
 }
 
 bool lf_isValidRegcode(const std::string& regcode) {
@@ -104,6 +134,15 @@ bool gf_readAigRegcodes(std::vector<RegcodeRecord>& records) {
 }
 
 bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeRecord>& records) {
+    return gf_useAigRegcodes(plain, [&records](std::span<const RegcodeRecordView> views) {
+        for (const RegcodeRecordView& view : views)
+            records.push_back({std::string(view.title),
+                               std::vector<std::string>(view.regcodes.begin(), view.regcodes.end()), view.special});
+    });
+}
+
+bool gf_useAigRegcodes(const std::filesystem::path& plain,
+                       const std::function<void(std::span<const RegcodeRecordView>)>& use) {
     pugi::xml_document document;
     if (!document.load_file(plain.c_str())) {
         gf_logError(fmt::format("Failed to load {}", lf_pathText(plain)));
@@ -117,10 +156,15 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
         return false;
     }
     bool ok = true;
-    std::string previous;
-    const std::size_t before = records.size();
+    std::string_view previous;  // the document's text
+    std::vector<RegcodeRecordView> records;
+    records.reserve(7000);
+    std::vector<std::string_view> regcodes;  // of all records, one after the other
+    std::vector<std::size_t> regcodeEnds;
+    std::vector<std::string_view> parts;
     for (const pugi::xml_node l : aig.children("l")) {
-        std::string title = gf_attributeString(l, "t");
+        const AigAttributes found = lf_aigAttributes(l);
+        const std::string_view title = found.title == nullptr ? std::string_view() : found.title;
         if (title.empty()) continue;
         if (title == previous) {
             gf_logError(fmt::format("Duplicate title '{}' (same as previous)", title));
@@ -128,11 +172,17 @@ bool gf_readAigRegcodes(const std::filesystem::path& plain, std::vector<RegcodeR
             continue;
         }
         previous = title;
-        records.push_back(
-            {std::move(title), lf_aigRegcodes(gf_attributeString(l, "r")), l.attribute("s").as_bool(false)});
+        lf_aigRegcodes(found.regcodes == nullptr ? std::string_view() : found.regcodes, parts);
+        regcodes.insert(regcodes.end(), parts.begin(), parts.end());
+        regcodeEnds.push_back(regcodes.size());
+        records.push_back({title, {}, found.special.as_bool(false)});
     }
-    const std::size_t count = records.size() - before;
+    // The registrations have stopped moving.
+    for (std::size_t i = 0, start = 0; i < records.size(); start = regcodeEnds[i++])
+        records[i].regcodes = std::span<const std::string_view>(regcodes).subspan(start, regcodeEnds[i] - start);
+    const std::size_t count = records.size();
     gf_logLine(fmt::format("{:5} {} read from {}", count, lf_liveries(count), lf_pathText(plain.filename())));
+    use(records);
     return ok;
 }
 

@@ -7,26 +7,30 @@
 #pragma once
 
 #include "aircraftdata/regcode_sources.h"
-#include "foundation/text_hash.h"
+#include "foundation/text_view_map.h"
 
+#include <deque>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+using RegcodeTitleMap = TextViewMap<std::string_view>;
+
 struct RegcodeTables {
-    // Registration -> the livery made for it.
-    std::unordered_map<std::string, std::string_view, TextHash, TextEqual> RegcodeTitles;
-    // Title -> the registration the livery itself carries (the first one kept).
-    std::unordered_map<std::string_view, std::string> TitleRegcodes;
+    // Registration -> the livery made for it. A registration that a livery carries is the
+    // index's text; one that only the AIG file or the user's files name is kept below.
+    RegcodeTitleMap RegcodeTitles;
+    std::deque<std::string> offlineRegistrations;  // a deque, so that the texts never move
+    // Title -> the registration the livery itself carries (the first one kept), by the
+    // title's number in the livery index (gf_titleRegcode); empty for a title without one.
+    std::vector<std::string_view> TitleRegcodes;
     // Every registration of a special record; the one of each special record that has only one.
     std::set<std::string, std::less<>> SpecialRegcodes;
     std::set<std::string, std::less<>> UniqueRegcodes;
     // The title of each special record, once per record, and the same titles for look-ups.
     std::vector<std::string_view> SpecialLiveries;
-    std::unordered_set<std::string_view> specialTitles;
+    TextViewSet specialTitles;
     // The lines of "OfflineRegcodes.txt".
     std::vector<std::string> OfflineRegcodeLines;
 };
@@ -47,6 +51,9 @@ void gf_processOfflineRegcodes();
 // Applies the records in order: later ones replace earlier entries. Records of titles that are
 // not installed are skipped. Appends the summary line to OfflineRegcodeLines.
 void gf_applyRegcodeRecords(const std::vector<RegcodeRecord>& records);
+
+// The registration the livery of this title carries; empty when none does.
+std::string_view gf_titleRegcode(std::string_view title);
 
 // Whether a special record names the title.
 bool gf_isSpecialLivery(std::string_view title);

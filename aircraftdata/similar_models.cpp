@@ -52,21 +52,28 @@ void lf_buildByAirline() {
     for (const auto& [model, partners] : similarModels.byModel)
         for (const std::uint16_t partner : partners) listedBy[partner].push_back(model);
     std::vector<std::uint16_t> candidates;
-    for (const auto& [key, models] : gf_liveryTables().LiveryIndex) {
+    const LiveryIndexTable& index = gf_liveryTables().LiveryIndex;
+    const auto lists = index.lists();
+    for (std::size_t first = 0; first < lists.size();) {
+        const std::uint16_t key = lists[first].key;
+        const std::span models = index.listsOf(key);
+        first += models.size();
+        const auto has = [&index, key](std::uint16_t model) { return index.contains(key, model); };
         candidates.clear();
-        for (const auto& [own, titles] : models)
-            if (const auto found = listedBy.find(own); found != listedBy.end())
+        for (const auto& own : models)
+            if (const auto found = listedBy.find(own.model); found != listedBy.end())
                 candidates.insert(candidates.end(), found->second.begin(), found->second.end());
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        // Keys and models ascending, so the lists are filed in their order.
         for (const std::uint16_t model : candidates) {
-            if (models.contains(model)) continue;
-            std::vector<std::uint16_t> usable;
+            if (has(model)) continue;
             for (const std::uint16_t partner : similarModels.byModel.at(model))
-                if (models.contains(partner)) usable.push_back(partner);
-            if (!usable.empty()) similarModels.byAirline[key][model] = std::move(usable);
+                if (has(partner)) similarModels.byAirline.append(partner);
+            similarModels.byAirline.close(key, model);
         }
     }
+    similarModels.byAirline.seal();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // place with RANDOM on) by livery matching on the worker. No lock.
 #pragma once
 
+#include "aircraftdata/id_lists.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +14,7 @@ struct SimilarModels {
     // Model id -> its partners with a passenger or cargo livery, in group order.
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> byModel;
     // Livery-index key -> model the key has no livery for -> partners the key has liveries for.
-    std::unordered_map<std::uint16_t, std::unordered_map<std::uint16_t, std::vector<std::uint16_t>>> byAirline;
+    KeyModelLists<std::uint16_t> byAirline;
 };
 
 SimilarModels& gf_similarModels();

@@ -21,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <list>
 #include <random>
@@ -109,8 +110,12 @@ void BM_LiveryFilesParseFloor(benchmark::State& state) {
         if (!scanned.load_file(gf_liveryReportPaths().liveriesScanned.c_str()) ||
             !aig.load_file(data.aigRegcodesXml.c_str()))
             state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(scanned.first_child());
-        benchmark::DoNotOptimize(aig.first_child());
+        std::size_t bytes = 0;
+        for (const pugi::xml_document* doc : {&scanned, &aig})
+            for (pugi::xml_node l = doc->child("root").last_child().first_child(); l; l = l.next_sibling())
+                for (pugi::xml_attribute a = l.first_attribute(); a; a = a.next_attribute())
+                    bytes += a.name()[0] + std::strlen(a.value());
+        benchmark::DoNotOptimize(bytes);
         gf_removeIfExists(data.aigRegcodesXml);
     }
 }

@@ -30,12 +30,17 @@ void lf_splitOnComma(std::string_view text, Out&& add) {
 
 }  // namespace
 
-std::string gf_trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(whiteSpace);
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(whiteSpace);
-    return std::string(text.substr(first, last - first + 1));
+std::string_view gf_trimmedView(std::string_view text) {
+    // Short texts, mostly without blanks: a plain loop beats the general search.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && blank(text[first])) ++first;
+    while (end > first && blank(text[end - 1])) --end;
+    return text.substr(first, end - first);
 }
+
+std::string gf_trim(std::string_view text) { return std::string(gf_trimmedView(text)); }
 
 std::vector<std::string> gf_splitComma(std::string_view text) {
     std::vector<std::string> parts;

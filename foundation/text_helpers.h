@@ -11,6 +11,7 @@
 
 // Without blanks, tabs, line feeds and carriage returns at both ends.
 std::string gf_trim(std::string_view text);
+std::string_view gf_trimmedView(std::string_view text);
 
 // The parts between commas, each trimmed; empty parts stay; an empty text gives none.
 std::vector<std::string> gf_splitComma(std::string_view text);

@@ -5,6 +5,7 @@
 #include "foundation/user_error.h"
 #include "livery_fixture.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,28 @@ TEST_F(LiveriesScannedFile, ReadsAnyElementAndCorrectsModelCodes) {
     ASSERT_EQ(ScannedLiveries.size(), 1u);
     EXPECT_EQ(ScannedLiveries.front(),
               (LiveryData{"T", "", AircraftIdentity{gf_internAirline("KLM"), 0, gf_internModel("B738"), 1, 0}, 0}));
+}
+
+// Thousands of distinct codes, short and long, codes that differ in their last byte and codes
+// of eight and nine bytes that share their first eight: each livery keeps its own.
+TEST_F(LiveriesScannedFile, ManyDistinctCodesEachKeepTheirId) {
+    for (int i = 0; i < 3000; ++i) {
+        const std::string airline = i % 3 == 0 ? fmt::format("A{:03}", i) : fmt::format("AIRLINE{:04}", i);
+        const std::string model = i % 2 == 0 ? fmt::format("M{:07}", i % 700) : fmt::format("M{:07}X", i % 700);
+        ScannedLiveries.push_back(
+            livery(fmt::format("T{}", i).c_str(), airline.c_str(), i % 4 == 0 ? "OPR" : "", model.c_str(), false, ""));
+    }
+    std::list<LiveryData> expected = ScannedLiveries;
+    for (LiveryData& l : expected) {
+        l.folderIndex = 0;
+        l.ids.fromDbase = 0;
+    }
+    expected.sort(gf_liveryLess);
+    ScannedLiveries.sort(gf_liveryLess);
+    ASSERT_TRUE(gf_writeLiveriesScanned());
+    ScannedLiveries.clear();
+    EXPECT_EQ(readBack(), "read");
+    EXPECT_EQ(ScannedLiveries, expected);
 }
 
 struct ErrorCase {

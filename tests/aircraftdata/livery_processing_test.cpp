@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -46,16 +48,9 @@ protected:
         return log.substr(log.find("   10 liveries read from"));
     }
 
-    static std::vector<std::string_view> titles(const TitleViews* list) {
-        return list == nullptr ? std::vector<std::string_view>{}
-                               : std::vector<std::string_view>(list->begin(), list->end());
-    }
-    static const TitleViews* airlineModel(std::size_t table, std::string_view key, std::string_view model) {
-        const auto& byKey = gf_liveryTables().AirlineModelTitles[table];
-        const auto found = byKey.find(gf_internAirline(key));
-        if (found == byKey.end()) return nullptr;
-        const auto list = found->second.find(gf_internModel(model));
-        return list == found->second.end() ? nullptr : &list->second;
+    static std::vector<std::string_view> titles(TitleViews list) { return {list.begin(), list.end()}; }
+    static TitleViews airlineModel(std::size_t table, std::string_view key, std::string_view model) {
+        return gf_liveryTables().AirlineModelTitles[table].find(gf_internAirline(key), gf_internModel(model));
     }
 };
 
@@ -67,13 +62,14 @@ TEST_F(LiveryProcessing, FilesTitlesByKeyModelAndCargoFlag) {
     EXPECT_THAT(titles(airlineModel(passengerTable, "KLM", "B738")), ElementsAre("KLM B738 a", "KLM B738 b"));
     EXPECT_THAT(titles(airlineModel(cargoTable, "KLM", "B738")), ElementsAre("KLM B738 Cargo"));
     EXPECT_THAT(titles(airlineModel(cargoTable, "KLM", "B744")), ElementsAre("KLM B744 F1", "KLM B744 F2"));
-    EXPECT_EQ(airlineModel(cargoTable, "ZZZ", "C172"), nullptr);
+    EXPECT_TRUE(airlineModel(cargoTable, "ZZZ", "C172").empty());
     EXPECT_FALSE(gf_hasLiveryFor(gf_internAirline("TRA"), gf_internModel("B738")));
 
     const LiveryTables& tables = gf_liveryTables();
-    EXPECT_THAT(tables.ModelTitles[passengerTable].at(gf_internModel("B738")),
+    EXPECT_THAT(titles(tables.ModelTitles[passengerTable].find(gf_internModel("B738"))),
                 ElementsAre("KLM B738 a", "KLM B738 b", "Transavia for KLM"));
-    EXPECT_THAT(tables.ModelTitles[cargoTable].at(gf_internModel("B744")), ElementsAre("KLM B744 F1", "KLM B744 F2"));
+    EXPECT_THAT(titles(tables.ModelTitles[cargoTable].find(gf_internModel("B744"))),
+                ElementsAre("KLM B744 F1", "KLM B744 F2"));
     EXPECT_THAT(tables.LightModels, ElementsAre(gf_internModel("C172"), gf_internModel("C182")));
     EXPECT_THAT(tables.RotorcraftModels, IsEmpty());
 
@@ -88,6 +84,31 @@ TEST_F(LiveryProcessing, FilesTitlesByKeyModelAndCargoFlag) {
     EXPECT_TRUE(gf_liveryTablesBuilt());
 }
 
+// Titles of one model under several airlines, interleaved, alike in their first sixteen bytes
+// or shorter, with bytes above 127: the model's list is in byte order all the same.
+TEST_F(LiveryProcessing, TitlesByModelAreInByteOrder) {
+    const std::vector<std::string> written{"Boeing 737-800 KLM Royal Dutch",
+                                           "Boeing 737-800 KLM",
+                                           "Boeing 737-800 Transavia",
+                                           "Boeing 737-800",
+                                           "Boeing 737-800 KLM Royal Dutch Airlines",
+                                           "Boeing 737-800 \xc3\x89tihad",
+                                           "Boeing 737-800 Zeta",
+                                           "B",
+                                           "Boeing",
+                                           "Boeing 737-800 KLM Royal",
+                                           "Airbus",
+                                           "\xc3\x81rbol"};
+    const char* airlines[] = {"KLM", "TRA", "ZZZ"};
+    std::list<LiveryData> liveries;
+    for (std::size_t i = 0; i < written.size(); ++i) liveries.push_back(gf_livery(written[i], airlines[i % 3], "B738"));
+    writeScan(liveries);
+    gf_processScannedLiveries();
+    std::vector<std::string_view> expected(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(titles(gf_liveryTables().ModelTitles[passengerTable].find(gf_internModel("B738"))), expected);
+}
+
 TEST_F(LiveryProcessing, SimilarModelsOnlyWithLiveries) {
     writeScan({gf_livery("KLM B737", "KLM", "B737"), gf_livery("KLM A321", "KLM", "A321"),
                gf_livery("Generic A320", "ZZZ", "A320"), gf_livery("Cessna", "ZZZ", "C172")});
@@ -99,11 +120,15 @@ TEST_F(LiveryProcessing, SimilarModelsOnlyWithLiveries) {
     EXPECT_THAT(similar.byModel.at(id("C182")), ElementsAre(id("C172")));
     EXPECT_FALSE(similar.byModel.contains(id("B737")));  // its only partner has no livery
     EXPECT_FALSE(similar.byModel.contains(id("C172")));
-    const auto& klm = similar.byAirline.at(gf_internAirline("KLM"));
-    EXPECT_THAT(klm.at(id("B738")), ElementsAre(id("B737")));
-    EXPECT_THAT(klm.at(id("A320")), ElementsAre(id("A321")));
-    EXPECT_FALSE(klm.contains(id("C182")));                                // KLM has no C172
-    EXPECT_FALSE(klm.contains(id("A321")));                                // KLM has its own
+    const std::uint16_t klm = gf_internAirline("KLM");
+    const auto klmList = [&](std::string_view model) {
+        const auto list = similar.byAirline.find(klm, id(model));
+        return std::vector<std::uint16_t>(list.begin(), list.end());
+    };
+    EXPECT_THAT(klmList("B738"), ElementsAre(id("B737")));
+    EXPECT_THAT(klmList("A320"), ElementsAre(id("A321")));
+    EXPECT_FALSE(similar.byAirline.contains(klm, id("C182")));             // KLM has no C172
+    EXPECT_FALSE(similar.byAirline.contains(klm, id("A321")));             // KLM has its own
     EXPECT_THAT(similar.byModel.at(id("A321")), ElementsAre(id("A320")));  // a generic livery counts
     EXPECT_EQ(similar.byModel.size(), 6u);                                 // and C152, PA28 -> C172
     EXPECT_THAT(folder.logBody(), HasSubstr("\n    6 similar model definitions\n \n"));

@@ -45,7 +45,8 @@ protected:
 
     static std::map<std::string, std::string> regcodeTitles() {
         std::map<std::string, std::string> titles;
-        for (const auto& [registration, title] : gf_regcodeTables().RegcodeTitles) titles[registration] = title;
+        for (const auto& [registration, title] : gf_regcodeTables().RegcodeTitles)
+            titles[std::string(registration)] = title;
         return titles;
     }
 };
@@ -62,9 +63,9 @@ TEST_F(RegcodeTableBuilding, LaterSourcesWinAndEachLeavesItsReport) {
                                                                    {"PH-BXC", "KLM B738 PH-BXA"},
                                                                    {"PH-XRA", "Shared title"}}));
     const ::RegcodeTables& tables = gf_regcodeTables();
-    EXPECT_EQ(tables.TitleRegcodes.at("KLM B738 Skyteam"), "PH-BXA");
-    EXPECT_EQ(tables.TitleRegcodes.at("Shared title"), "D-AIPA");
-    EXPECT_FALSE(tables.TitleRegcodes.contains("No registration"));
+    EXPECT_EQ(gf_titleRegcode("KLM B738 Skyteam"), "PH-BXA");
+    EXPECT_EQ(gf_titleRegcode("Shared title"), "D-AIPA");
+    EXPECT_EQ(gf_titleRegcode("No registration"), "");
     EXPECT_THAT(tables.SpecialRegcodes, ElementsAre("D-AIPB", "D-AIPC", "PH-BXB", "PH-BXC"));
     EXPECT_THAT(tables.UniqueRegcodes, ElementsAre("PH-BXB", "PH-BXC"));
     EXPECT_THAT(tables.SpecialLiveries, ElementsAre("KLM B738 PH-BXA", "Shared title", "KLM B77W"));
@@ -118,13 +119,15 @@ TEST_F(RegcodeTableBuilding, WithoutTheUsersFilesOnlyTheAigLinesAppear) {
 
 TEST_F(RegcodeTableBuilding, ErrorsInTheSourcesAreReportedAndTheRestApplied) {
     writeScan(liveries());
-    writeAig(R"(<l t="KLM B77W" r="PH-BVB"/><l t="KLM B77W" r="PH-BVC"/>)");
+    // The duplicate comes after a record that replaces an entry: the error line still heads the file's lines.
+    writeAig(R"(<l t="KLM B738 Skyteam" r="PH-BXA"/><l t="KLM B77W" r="PH-BVB"/><l t="KLM B77W" r="PH-BVC"/>)");
     writeUserRegcodes("mine.txt", "KLM B738 Skyteam;PH,PH-BXD\n");
     gf_processScannedLiveries();
     EXPECT_EQ(fileText(gf_liveryReportPaths().offlineRegcodes),
               "Processing file input/AIG-regcodes.xml\n"
               "There were errors processing the AIG-regcode file 'input/AIG-regcodes.xml', see Log.txt\n"
-              "1 new regcode added\n"
+              "   regcode PH-BXA for 'KLM B738 Skyteam', instead of the same for 'KLM B738 PH-BXA'\n"
+              "1 new regcode added, 1 regcode replaced\n"
               "Processing files in input/my_regcodes\n"
               "1 new regcode added\n");
     EXPECT_EQ(gf_regcodeTitle("PH-BXD"), "KLM B738 Skyteam");
