@@ -36,7 +36,7 @@ constexpr std::uint16_t highestFolderIndex = 10;
 // Paths this long are not descended into: the simulator cannot load what lies below.
 constexpr std::size_t longestDescendedPath = 250;
 
-using TaskFuture = std::future<std::list<LiveryData>>;
+using TaskFuture = ScanTaskFuture<std::list<LiveryData>>;
 
 // Tasks of this scan whose results were given up after the wait; worker thread only.
 std::size_t g_lateTasks = 0;

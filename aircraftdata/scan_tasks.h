@@ -3,10 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -32,13 +35,64 @@ void gf_releaseScanTask();
 // Waits until no scan task runs any more.
 void gf_waitUntilNoScanTasks();
 
-// The body on a thread of gf_startScanThread; its result, or the exception that ended it,
-// arrives through the future.
+namespace scan_task_detail {
+// What a task's thread hands back: the body's value, or the text of the exception that ended it.
+template <typename Result>
+struct Outcome {
+    Result value{};
+    bool failed = false;
+    std::string failure;
+};
+template <>
+struct Outcome<void> {
+    bool failed = false;
+    std::string failure;
+};
+}  // namespace scan_task_detail
+
+// A started task's result. An exception that ended the body stays on the task's thread and
+// arrives here as its text, raised again as std::runtime_error by get(): an exception object
+// shared by two threads outlives the scan's reading of it only by luck.
+template <typename Result>
+class ScanTaskFuture {
+public:
+    explicit ScanTaskFuture(std::future<scan_task_detail::Outcome<Result>> future) : future_(std::move(future)) {}
+
+    template <typename Rep, typename Period>
+    std::future_status wait_for(const std::chrono::duration<Rep, Period>& wait) const {
+        return future_.wait_for(wait);
+    }
+
+    Result get() {
+        scan_task_detail::Outcome<Result> outcome = future_.get();
+        if (outcome.failed) throw std::runtime_error(outcome.failure);
+        if constexpr (!std::is_void_v<Result>) return std::move(outcome.value);
+    }
+
+private:
+    std::future<scan_task_detail::Outcome<Result>> future_;
+};
+
+// The body on a thread of gf_startScanThread; its result, or what ended it, arrives through
+// the future.
 template <typename Body>
-auto gf_startScanTask(Body body) -> std::future<std::invoke_result_t<Body&>> {
+auto gf_startScanTask(Body body) -> ScanTaskFuture<std::invoke_result_t<Body&>> {
     using Result = std::invoke_result_t<Body&>;
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(body));
-    std::future<Result> future = task->get_future();
+    using Outcome = scan_task_detail::Outcome<Result>;
+    auto task = std::make_shared<std::packaged_task<Outcome()>>([body = std::move(body)]() mutable {
+        Outcome outcome;
+        try {
+            if constexpr (std::is_void_v<Result>)
+                body();
+            else
+                outcome.value = body();
+        } catch (const std::exception& exception) {
+            outcome.failed = true;
+            outcome.failure = exception.what();
+        }
+        return outcome;
+    });
+    ScanTaskFuture<Result> future(task->get_future());
     gf_startScanThread([task] { (*task)(); });
     return future;
 }

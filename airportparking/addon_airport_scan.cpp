@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::string_view productTitle = "Tarnwick_P3D";
 
-using TaskFuture = std::future<void>;
+using TaskFuture = ScanTaskFuture<void>;
 
 // Tasks of this scan given up after the wait; worker thread only.
 std::size_t g_lateTasks = 0;

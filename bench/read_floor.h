@@ -17,7 +17,7 @@ namespace read_floor {
 template <typename Taken>
 std::size_t readTakenFiles(const std::filesystem::path& tree, std::filesystem::directory_options options, Taken taken) {
     namespace fs = std::filesystem;
-    std::deque<std::future<std::size_t>> futures;
+    std::deque<ScanTaskFuture<std::size_t>> futures;
     std::size_t bytes = 0;
     std::error_code error;
     fs::recursive_directory_iterator walk(tree, options, error);

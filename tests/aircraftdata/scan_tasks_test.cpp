@@ -38,7 +38,7 @@ TEST_F(ScanTasks, NoMoreThanTheLimitRunAtOnce) {
     gf_setMaxScanTasks(2);
     std::atomic<int> started{0};
     std::atomic<int> highest{0};
-    std::vector<std::future<int>> futures;
+    std::vector<ScanTaskFuture<int>> futures;
     std::thread starter([&] {
         for (int i = 0; i < 5; ++i)
             futures.push_back(gf_startScanTask([&, i] {
@@ -71,8 +71,14 @@ TEST_F(ScanTasks, AThreadThatCannotStartGivesItsSlotBack) {
 }
 
 TEST_F(ScanTasks, ATaskThatThrowsPassesItOnAndGivesItsSlotBack) {
-    auto future = gf_startScanTask([]() -> int { throw std::runtime_error("bad file"); });
-    EXPECT_THROW(future.get(), std::runtime_error);
+    // The failure arrives as its text, raised on the collecting thread.
+    auto future = gf_startScanTask([]() -> int { throw std::out_of_range("bad file: word past the end"); });
+    try {
+        future.get();
+        ADD_FAILURE() << "the task's failure was not passed on";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad file: word past the end");
+    }
     gf_waitUntilNoScanTasks();
     EXPECT_EQ(RunningScanTasks.load(), 0);
 }
