@@ -153,7 +153,10 @@ void gf_buildModelTitles() {
         for (const auto& list : byKey.lists())
             runs.emplace_back(list.model, std::span<const KeyedTitle>(keyed).subspan(list.first, list.count));
         // Sorted lists make the choice among them repeatable.
-        tables.ModelTitles[table].assignRuns(runs, lf_keyedLess, [](const KeyedTitle& title) { return title.title; });
+        // A lambda rather than the function's address, so that the merge inlines the comparison.
+        tables.ModelTitles[table].assignRuns(
+            runs, [](const KeyedTitle& a, const KeyedTitle& b) { return lf_keyedLess(a, b); },
+            [](const KeyedTitle& title) { return title.title; });
     }
 }
 
