@@ -66,7 +66,11 @@ struct KeyedTitle {
 
 KeyedTitle lf_keyed(std::string_view title) {
     std::array<unsigned char, 16> bytes{};
-    std::memcpy(bytes.data(), title.data(), std::min(bytes.size(), title.size()));
+    // A copy of a fixed size for the many long titles compiles to two loads, not a call.
+    if (title.size() >= bytes.size())
+        std::memcpy(bytes.data(), title.data(), bytes.size());
+    else
+        std::memcpy(bytes.data(), title.data(), title.size());
     const auto number = [&bytes](std::size_t from) {
         std::uint64_t value = 0;
         for (std::size_t i = from; i < from + 8; ++i) value = value << 8 | bytes[i];
