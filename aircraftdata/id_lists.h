@@ -163,7 +163,7 @@ private:
     // Neighbouring runs of the list ([bounds[i], bounds[i + 1]), each ordered) merged pairwise
     // until one is left.
     template <class U, class Less>
-    static void mergeRuns(std::span<U> list, std::vector<std::size_t>& bounds, std::vector<U>& scratch, Less less) {
+    static void mergeRuns(std::vector<U>& list, std::vector<std::size_t>& bounds, std::vector<U>& scratch, Less less) {
         scratch.resize(list.size());
         while (bounds.size() > 2) {
             std::size_t kept = 1;
@@ -173,7 +173,8 @@ private:
                            list.begin() + end, scratch.begin() + bounds[r], less);
                 bounds[kept++] = end;
             }
-            std::copy(scratch.begin(), scratch.begin() + list.size(), list.begin());
+            // Each round merges into the other buffer, so nothing is copied back.
+            list.swap(scratch);
             bounds.resize(kept);
         }
     }

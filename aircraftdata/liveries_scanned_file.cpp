@@ -44,7 +44,8 @@ public:
     explicit CodeIds(std::uint16_t (*intern)(std::string_view)) : intern_(intern) {}
 
     // The id of an attribute's text; null for an attribute that is absent (the empty code).
-    std::uint16_t of(const char* text) {
+    // Inlined: three calls a livery, and mostly the code of the livery before.
+    [[gnu::always_inline]] std::uint16_t of(const char* text) {
         if (text == nullptr) text = "";
         std::uint64_t packed = 0;
         for (std::size_t i = 0; text[i] != '\0'; ++i) {
@@ -52,13 +53,17 @@ public:
             packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
         }
         if (known_ && packed == lastPacked_) return lastId_;
+        return remember(packed, text);
+    }
+
+private:
+    [[gnu::noinline]] std::uint16_t remember(std::uint64_t packed, const char* text) {
         known_ = true;
         lastPacked_ = packed;
         lastId_ = idOf(packed, text);
         return lastId_;
     }
 
-private:
     struct Slot {
         std::uint64_t packed = 0;
         std::uint16_t id = 0;

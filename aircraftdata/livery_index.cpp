@@ -66,7 +66,11 @@ struct KeyedTitle {
 
 KeyedTitle lf_keyed(std::string_view title) {
     std::array<unsigned char, 16> bytes{};
-    std::memcpy(bytes.data(), title.data(), std::min(bytes.size(), title.size()));
+    // A copy of a fixed size for the many long titles compiles to two loads, not a call.
+    if (title.size() >= bytes.size())
+        std::memcpy(bytes.data(), title.data(), bytes.size());
+    else
+        std::memcpy(bytes.data(), title.data(), title.size());
     const auto number = [&bytes](std::size_t from) {
         std::uint64_t value = 0;
         for (std::size_t i = from; i < from + 8; ++i) value = value << 8 | bytes[i];
@@ -153,7 +157,10 @@ void gf_buildModelTitles() {
         for (const auto& list : byKey.lists())
             runs.emplace_back(list.model, std::span<const KeyedTitle>(keyed).subspan(list.first, list.count));
         // Sorted lists make the choice among them repeatable.
-        tables.ModelTitles[table].assignRuns(runs, lf_keyedLess, [](const KeyedTitle& title) { return title.title; });
+        // A lambda rather than the function's address, so that the merge inlines the comparison.
+        tables.ModelTitles[table].assignRuns(
+            runs, [](const KeyedTitle& a, const KeyedTitle& b) { return lf_keyedLess(a, b); },
+            [](const KeyedTitle& title) { return title.title; });
     }
 }
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -60,18 +61,32 @@ void lf_enterSpecialRegcodes(AppliedCounts& counts) {
     lf_enterAll(counts.pendingUnique, tables.UniqueRegcodes);
 }
 
-// The title is the index's copy of the record's, empty when the livery is not installed.
-void lf_applyRecord(const RegcodeRecordView& record, std::string_view title, AppliedCounts& counts) {
+// Appended piece by piece: the AIG file replaces hundreds of registrations at each start.
+std::string lf_replacedLine(std::string_view registration, std::string_view title, std::string_view before) {
+    constexpr std::string_view head = "   regcode ";
+    constexpr std::string_view middle = " for '";
+    constexpr std::string_view instead = "', instead of the same for '";
+    std::string line;
+    line.reserve(head.size() + registration.size() + middle.size() + title.size() + instead.size() + before.size() + 1);
+    line.append(head).append(registration).append(middle).append(title).append(instead).append(before).append("'");
+    return line;
+}
+
+// The title is the index's copy of the record's, empty when the livery is not installed;
+// firstHash is the hash of the record's first registration, made by a caller that fetched its slot.
+void lf_applyRecord(const RegcodeRecordView& record, std::string_view title, AppliedCounts& counts,
+                    std::optional<std::uint32_t> firstHash = std::nullopt) {
     if (title.empty()) return;
-    for (const std::string_view registration : record.regcodes) {
-        const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title);
+    for (std::size_t r = 0; r < record.regcodes.size(); ++r) {
+        const std::string_view registration = record.regcodes[r];
+        const std::uint32_t hash = r == 0 && firstHash ? *firstHash : RegcodeTitleMap::hash(registration);
+        const auto [entry, isNew] = tables.RegcodeTitles.try_emplace(registration, title, hash);
         if (isNew) {
             // The record's text goes with the record; the table keeps a copy.
             entry->first = tables.offlineRegistrations.emplace_back(registration);
             ++counts.added;
         } else if (entry->second != title) {
-            tables.OfflineRegcodeLines.push_back(fmt::format("   regcode {} for '{}', instead of the same for '{}'",
-                                                             registration, title, entry->second));
+            tables.OfflineRegcodeLines.push_back(lf_replacedLine(registration, title, entry->second));
             entry->second = title;
             ++counts.replaced;
         }
@@ -103,15 +118,19 @@ void lf_applyAigRegcodes(const fs::path& plain) {
     AppliedCounts counts;
     const auto apply = [&counts](std::span<const RegcodeRecordView> records) {
         std::vector<std::string_view> titles(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) titles[i] = records[i].title;
+        std::vector<std::uint32_t> firstHashes(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            titles[i] = records[i].title;
+            if (!records[i].regcodes.empty()) firstHashes[i] = RegcodeTitleMap::hash(records[i].regcodes.front());
+        }
         std::vector<std::string_view> installed(records.size());
         gf_findIndexedTitles(titles, installed);
         // The slot of a record's first registration is fetched a few records ahead.
         constexpr std::size_t ahead = 8;
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (i + ahead < records.size() && !records[i + ahead].regcodes.empty())
-                tables.RegcodeTitles.prefetch(RegcodeTitleMap::hash(records[i + ahead].regcodes.front()));
-            lf_applyRecord(records[i], installed[i], counts);
+                tables.RegcodeTitles.prefetch(firstHashes[i + ahead]);
+            lf_applyRecord(records[i], installed[i], counts, firstHashes[i]);
         }
         lf_enterSpecialRegcodes(counts);
     };

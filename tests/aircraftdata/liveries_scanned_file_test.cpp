@@ -6,10 +6,13 @@
 #include "livery_fixture.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +69,37 @@ TEST_F(LiveriesScannedFile, ReadsBackWhatItWroteSortedWithoutFolderAndDbaseMarks
     EXPECT_EQ(ScannedLiveries, expected);
     EXPECT_EQ(ScannedLiveries.front().title, "C");  // DLH before KLM
     EXPECT_THAT(folder.logBody(), HasSubstr("    4 liveries read from output/LiveriesScanned.xml\n"));
+}
+
+// Each case is out of order in one field only, with the codes interned in the opposite order
+// of their texts, so that an order taken from ids, or a field left out, keeps the file's order.
+TEST_F(LiveriesScannedFile, AFileOutOfOrderInAnyOneFieldIsReadSorted) {
+    struct Case {
+        const char* field;
+        std::vector<LiveryData> written;  // titles name their place once sorted
+    };
+    const std::vector<Case> cases = {
+        {"airline", {livery("2", "ZZA", "", "B738", false, ""), livery("1", "AAA", "", "B738", false, "")}},
+        {"operator", {livery("2", "KLM", "ZOP", "B738", false, ""), livery("1", "KLM", "AOP", "B738", false, "")}},
+        {"no operator first",
+         {livery("2", "KLM", "MPH", "B738", false, ""), livery("1", "KLM", "", "B738", false, "")}},
+        {"model", {livery("2", "KLM", "", "ZZ99", false, ""), livery("1", "KLM", "", "AA11", false, "")}},
+        {"title",
+         {livery("2 b", "KLM", "", "B738", false, ""), livery("2 a", "KLM", "", "B738", false, ""),
+          livery("1", "KLM", "", "B738", false, "")}},
+        {"in order", {livery("1", "KLM", "", "B738", false, ""), livery("2", "KLM", "", "B738", false, "")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ScannedLiveries.assign(c.written.begin(), c.written.end());
+        ASSERT_TRUE(gf_writeLiveriesScanned());
+        ScannedLiveries.clear();
+        ASSERT_EQ(readBack(), "read");
+        std::vector<std::string> titles;
+        for (const LiveryData& l : ScannedLiveries) titles.push_back(l.title);
+        EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end())) << fmt::format("{}", fmt::join(titles, " | "));
+        EXPECT_EQ(titles.size(), c.written.size());
+    }
 }
 
 TEST_F(LiveriesScannedFile, NothingIsWrittenForNoLivery) {
