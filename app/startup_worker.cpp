@@ -173,7 +173,7 @@ void lf_systemError(const std::string& text) {
 }  // namespace
 
 void gf_startRun() {
-    gf_startDetachedThread([] { gf_startUpTRWK(); });
+    gf_startDetachedThread([] { gf_startUpTRWK(gf_runWaitClock()); });
 }
 
 void gf_startUpTRWK(const WaitClock& clock, const PassProbe& probe) {

@@ -10,16 +10,15 @@
 #include "app/run_control.h"
 #include "app/run_threads.h"
 #include "app/startup_worker.h"
-#include "foundation/folders.h"
 #include "foundation/geo.h"
 #include "foundation/log.h"
 #include "foundation/shell_state/stop_request.h"
-#include "platform/net/udp_socket.h"
 #include "platform/process/child_process.h"
 #include "platform/process/thread_cpu_time.h"
 #include "realtraffic/traffic_reader.h"
 #include "simlink/link_state.h"
 #include "traffic/traffic_lists.h"
+#include "whole_run_fixture.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -31,7 +30,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,110 +62,27 @@ struct Pass {
     std::size_t live = 0;
 };
 
-std::uint16_t lf_freeUdpPort() {
-    net::UdpSocket socket;
-    if (socket.open() != 0 || socket.bind({net::loopbackAddress, 0}) != 0) return 0;
-    return socket.localEndpoint().value_or(net::Endpoint{}).port;
-}
-
 double lf_p99(std::vector<double> values) {
     if (values.empty()) return -1.0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
-// 300 aircraft circling the user 5 to 35 NM out at 4000 to 30000 ft, a line each every 4 s.
-std::string lf_feed(double seconds) {
-    std::mt19937 random(17);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::string feed;
-    struct Target {
-        double bearing, distanceNm, altitude, speed;
-    };
-    std::vector<Target> targets;
-    for (int i = 0; i < liveTarget; ++i)
-        targets.push_back({unit(random) * 6.283, 5.0 + 30.0 * unit(random), 4000.0 + 26000.0 * unit(random),
-                           200.0 + 200.0 * unit(random)});
-    for (double t = 0.0; t < seconds; t += 4.0) {
-        for (int i = 0; i < liveTarget; ++i) {
-            Target& target = targets[i];
-            const double offset = t + i * 4.0 / liveTarget;
-            // Along the circle: the angle moves by the distance flown.
-            const double bearing = target.bearing + target.speed * offset / 3600.0 / target.distanceNm;
-            const LatLon at = gf_destinationPoint(userStand, bearing, target.distanceNm * 1852.0 / 0.3048);
-            const double track = std::fmod((bearing + 1.5708) * 57.29578 + 360.0, 360.0);
-            feed += fmt::format(
-                "{:.3f} RTTFC,{},{:.5f},{:.5f},{:.0f},0,0,{:.1f},{:.1f},BNC{},B738,PH-B{:03},AMS,LHR,{:.2f},X2,BN{},"
-                "adsb_icao,{:.0f},250,260,0.4,0.00,0.0,{:.1f},{:.1f},0,none,A3,1013.2,0,{:.1f},0.1,-19.6,240,14\n",
-                offset, 5000000 + i, at.lat, at.lon, target.altitude, track, target.speed, i, i % 1000,
-                1766318400.0 + offset, i, target.altitude, track, track, track);
-        }
-    }
-    return feed;
-}
-
-class Folder {
-public:
-    Folder() {
-        path_ = fs::temp_directory_path() / fmt::format("tarnwick_main_loop_bench_{}", std::random_device{}());
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        if (std::getenv("TARNWICK_BENCH_KEEP") == nullptr) {
-            std::error_code ignored;
-            fs::remove_all(path_, ignored);
-        }
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
     for (auto _ : state) {
-        const Folder folder;
-        const fs::path program = folder.path() / "program";
-        for (const char* sub : {"docs", "input", "output"}) fs::create_directories(program / sub);
-        for (const char* name : {"dbase.enc", "airports.enc", "AIG-regcodes.enc"})
-            fs::copy_file(fs::path(TARNWICK_DEMO_INPUT_DIR) / name, program / "input" / name);
-        const fs::path sim(TARNWICK_DEMO_SIM_DIR);
-        const std::uint16_t trafficPort = lf_freeUdpPort();
-        const std::uint16_t weatherPort = lf_freeUdpPort();
-        setenv("TARNWICK_APPDATA", (folder.path() / "roaming").c_str(), 1);
-        setenv("TARNWICK_DOWNLOAD_SITE", "http://127.0.0.1:9/downloads/", 1);
-        setenv("TARNWICK_PORT_TRAFFIC", std::to_string(trafficPort).c_str(), 1);
-        setenv("TARNWICK_PORT_WEATHER", std::to_string(weatherPort).c_str(), 1);
-        gf_resetDataFolder();
-        fs::create_directories(gf_dataFolder());
-        std::ofstream(gf_parametersPath()) << fmt::format(
-            R"(<root><parameters><parameter name="PROGRAM_VERSION" value="12.2.0"/>
-<parameter name="SIM_INSTALL_PATH" value="{}"/><parameter name="lfolder0" value="{}"/>
-<parameter name="lfolder1" value="{}"/><parameter name="SCAN_AIRPORTS" value="false"/>
-<parameter name="AUTO_RANGE" value="false"/><parameter name="RANGE" value="40"/></parameters></root>)",
-            sim.string(), (sim / "Addons/AIG_AI/SimObjects/Airplanes").string(),
-            (sim / "SimObjects/Airplanes").string());
-        std::ofstream(folder.path() / "traffic.rtf") << lf_feed(pauseAt);
+        const bench_run::Folder folder("main_loop_bench");
+        const bench_run::ReaderPorts ports;
+        std::ofstream(folder.path() / "traffic.rtf")
+            << bench_run::circlingFeed(userStand, bench_run::demoFleetIdentities(liveTarget), pauseAt);
         std::ofstream(folder.path() / "scenario.json")
             << fmt::format(R"({{"parked": {{"lat": {}, "lon": {}, "headingDeg": 90}},
 "events": [{{"at": {}, "kind": "pause"}}]}})",
                            userStand.lat, userStand.lon, pauseAt);
-        gf_openLogIn(folder.path());
-        const fs::path previous = fs::current_path();
-        fs::current_path(program);
-
-        const fs::path portFile = folder.path() / "simhost.port";
-        auto simhost = platform::gf_startProcess(
-            toolsFolder + "/simhost/tarnwick-simhost",
-            {"--port", "0", "--port-file", portFile.string(), "--scenario", (folder.path() / "scenario.json").string(),
-             "--duration", std::to_string(static_cast<int>(endAt) + 30)},
-            (folder.path() / "simhost.out").string());
+        const fs::path previous = bench_run::enterProgramFolder(folder, ports);
         const auto simhostStart = Clock::now();
-        while (!(fs::exists(portFile) && fs::file_size(portFile) > 0) && Clock::now() - simhostStart < 10s)
-            std::this_thread::sleep_for(10ms);
-        std::string port;
-        std::ifstream(portFile) >> port;
-        setenv("TARNWICK_SIMHOST_PORT", port.c_str(), 1);
+        auto simhost = bench_run::startSimhost(toolsFolder, folder,
+                                               {"--scenario", (folder.path() / "scenario.json").string(), "--duration",
+                                                std::to_string(static_cast<int>(endAt) + 30)});
 
         std::mutex passesMutex;
         std::vector<Pass> passes;
@@ -192,8 +107,8 @@ void BM_MainLoopAgainstTheStandIns(benchmark::State& state) {
         while (passCount.load() < idlePasses && sinceSimhost() < pauseAt) std::this_thread::sleep_for(50ms);
         auto feed = platform::gf_startProcess(
             toolsFolder + "/rtfeed/tarnwick-rtfeed",
-            {"--traffic", (folder.path() / "traffic.rtf").string(), "--traffic-port", std::to_string(trafficPort),
-             "--weather-port", std::to_string(weatherPort), "--qnh", "1013"},
+            {"--traffic", (folder.path() / "traffic.rtf").string(), "--traffic-port", std::to_string(ports.traffic),
+             "--weather-port", std::to_string(ports.weather), "--qnh", "1013"},
             (folder.path() / "rtfeed.out").string());
         while (sinceSimhost() < endAt) std::this_thread::sleep_for(100ms);
 
@@ -239,7 +154,7 @@ BENCHMARK(BM_MainLoopAgainstTheStandIns)->Unit(benchmark::kSecond)->Iterations(1
 }  // namespace
 
 int main(int argc, char** argv) {
-    toolsFolder = (fs::absolute(fs::path(argv[0])).parent_path() / ".." / "tools").string();
+    toolsFolder = bench_run::toolsFolderBeside(argv[0]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -104,10 +104,12 @@ void lf_connectAndDispatch(const std::stop_token& stop, const WaitClock& clock) 
     bool lost = false;
     while (!stop.stop_requested()) {
         if (!simconnect::gf_succeeded(simconnect::CallDispatch(handle, gf_dispatchSimMessage, nullptr)) && !lost) {
-            // The next request finds the link gone and ends the run; when we gave it up, say why.
             lost = true;
             const std::string why = simconnect::gf_linkFailure(handle);
             if (!why.empty()) gf_logError("SimConnect link given up: " + why);
+            // The run ends as at a failed request and restarts to wait for the simulator: after
+            // the simulator quit or paused, no request would come that found the link gone.
+            if (!lf_runStopping()) gf_simRequestError();
         }
         gf_sleepFor(clock, dispatchPeriod);
     }

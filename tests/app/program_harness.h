@@ -23,18 +23,6 @@
 
 namespace app_testing {
 
-// The program on PATH, or the empty text.
-inline std::string findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
-    }
-    return {};
-}
-
 // An 8-bit RGB picture (what "import" writes as PPM).
 struct Picture {
     int width = 0;
@@ -68,9 +56,9 @@ inline std::optional<Picture> readPpm(const std::filesystem::path& file) {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = findOnPath("Xvfb");
-        xdotool_ = findOnPath("xdotool");
-        import_ = findOnPath("import");
+        xvfb_ = testing_support::findOnPath("Xvfb");
+        xdotool_ = testing_support::findOnPath("xdotool");
+        import_ = testing_support::findOnPath("import");
         if (xvfb_.empty() || xdotool_.empty() || import_.empty())
             GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed (scripts/setup installs them)";
         program_ = std::filesystem::absolute(testing_support::toolProgram("TARNWICK_PROGRAM", "../app/tarnwick"));

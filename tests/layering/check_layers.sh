@@ -25,6 +25,9 @@ allowed_for() {
         simlink/*) echo "$below_links simlink" ;;
         traffic/*) echo "$below_traffic traffic" ;;
         app/*) echo "$below_traffic traffic app" ;;
+        # The demo's recording and summary are made with the tests' route generator and the geo
+        # math it flies by.
+        tools/routegen/* | tools/tracesummary/*) echo "platform tools foundation/geo.h support/route_generator.h" ;;
         # The stand-ins play other programs: they share nothing of ours but the platform layer
         # and the data files' key.
         tools/*) echo "platform tools aircraftdata/data_file_key.h" ;;
@@ -36,7 +39,9 @@ allowed_for() {
                 support) own="$below_links realtraffic" ;;
                 fuzz) own="$below_links realtraffic airportparking" ;;
                 layering) own="" ;;
-                tools) own="platform" ;;
+                tools) own="platform foundation/geo.h" ;;
+                # The main job runs as processes; its tests read what the tools read.
+                e2e) own="platform foundation/geo.h" ;;
                 *) own="$(allowed_for "$suite/x")" ;;
             esac
             echo "$own support tools aircraftdata/data_file_key.h"

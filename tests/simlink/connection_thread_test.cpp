@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "95: SimConnect Version Mismatch, dwIndex: 1"}),
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ConnectionThreadTest, SimEventsAndQuitDriveSimRunningAndTheThreadStays) {
+TEST_F(ConnectionThreadTest, SimEventsAndQuitDriveSimRunningTheThreadStaysAndTheLostLinkEndsTheRun) {
     simhost::Scenario scenario;
     scenario.events = {script(0.5, simhost::ScriptKind::Pause), script(1.0, simhost::ScriptKind::Unpause),
                        script(2.0, simhost::ScriptKind::Quit)};
@@ -166,7 +166,11 @@ TEST_F(ConnectionThreadTest, SimEventsAndQuitDriveSimRunningAndTheThreadStays) {
          pass(), act(note), pass(), pass()});
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(scriptDone);  // QUIT did not end the thread
-    EXPECT_FALSE(stopRequest.stop.load());
+    // The simulator went away after its QUIT: the lost link ends the run for a restart, as a
+    // failed request would, since no-flight passes make no request that could find it gone.
+    EXPECT_TRUE(stopRequest.stop.load());
+    EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simConnectError);
+    EXPECT_EQ(gf_stopSnapshot().restartDelaySeconds, 9);
 }
 
 TEST_F(ConnectionThreadTest, ACreatedLiveAircraftIsReleasedFrozenAndReported) {

@@ -138,12 +138,12 @@ TEST_F(SimhostEndToEndTest, FollowsTheUserAndCreatesMovesConfiguresAndRemovesAnO
     ASSERT_TRUE(waitUntil([&] { return postedOf(SimMessageType::objectRemoved).has_value(); }, standInWait));
     EXPECT_EQ(postedOf(SimMessageType::objectRemoved)->objectId, object);
 
-    // The stand-in goes away: nothing crashes, the thread keeps going until it is stopped.
+    // The stand-in goes away: nothing crashes, and the lost link ends the run for a restart
+    // without waiting for a request that finds it gone.
     platform::gf_stopProcess(*child, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(stopRequest.stop.load());
-    gf_requestUserPosition(state);  // a request on the lost link ends the run for a restart
+    ASSERT_TRUE(waitUntil([] { return stopRequest.stop.load(); }, standInWait)) << "the lost link went unnoticed";
     EXPECT_EQ(gf_stopSnapshot().reason, exit_reason::simConnectError);
+    EXPECT_TRUE(simLinkFailed.load());
     gf_requestSimClientStop();
     EXPECT_TRUE(gf_waitForSimClientEnd(std::chrono::seconds(5)));
 

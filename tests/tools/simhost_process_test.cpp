@@ -147,7 +147,8 @@ TEST_P(SimhostCommandLine, HelpPrintsTheUsageAndABadLineExitsTwo) {
 INSTANTIATE_TEST_SUITE_P(Lines, SimhostCommandLine,
                          testing::Values(CommandLine{"Help", {"--help"}, 0, "--scenario"},
                                          CommandLine{"PortOutOfRange", {"--port", "70000"}, 2, ""},
-                                         CommandLine{"UnknownOption", {"--speed", "2"}, 2, ""},
+                                         CommandLine{"UnknownOption", {"--frame-rate", "2"}, 2, ""},
+                                         CommandLine{"SpeedOutOfRange", {"--speed", "0"}, 2, ""},
                                          CommandLine{"UnknownVersion", {"--version", "v7"}, 2, ""}),
                          [](const testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
 

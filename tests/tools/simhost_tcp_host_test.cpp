@@ -1,5 +1,5 @@
-// The stand-in's TCP side with a client that asks for much and reads nothing: it is dropped with
-// a log line instead of having its messages pile up without end.
+// The stand-in's TCP side: a client that asks for much and reads nothing is dropped with a log
+// line instead of having its messages pile up without end; a faster speed runs its frames faster.
 #include "platform/simconnect/call.h"
 #include "platform/simconnect/wire_format.h"
 #include "platform/simconnect/wire_socket.h"
@@ -94,6 +94,22 @@ TEST(SimhostTcpHost, AClientThatReadsNothingIsDroppedWithALogLine) {
     EXPECT_NE(logged[0].find("bytes unsent): dropped"), std::string::npos) << logged[0];
     EXPECT_TRUE(world.sessions.empty());
     EXPECT_EQ(world.objects.size(), 1u) << "its aircraft left with it";
+}
+
+// Forty simulator seconds at twenty times the speed pass well before forty wall seconds would.
+TEST(SimhostTcpHost, TheSpeedRunsTheSimulatorsSecondsFasterThanTheWallClock) {
+    simhost::SimWorld world;
+    simhost::gf_initWorld(world, {}, nullptr);
+    simhost::HostOptions options;
+    options.speed = 20.0;
+    options.durationSeconds = 40.0;
+    const std::atomic<bool> stop{false};
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(simhost::gf_runTcpHost(world, options, stop, error)) << error;
+    const auto wall = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(world.summary.frames, 40u * simhost::framesPerSecond);
+    EXPECT_LT(wall, 20s) << "the frames came at the wall clock's pace";
 }
 
 }  // namespace

@@ -31,12 +31,17 @@ TEST_P(ToolHelp, PrintsTheUsageAndExitsWithZero) {
     EXPECT_NE(testing_support::readFile(output).find(c.usageLine), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ToolHelp,
-                         ::testing::Values(ToolCase{"Rtfeed", "TARNWICK_RTFEED_BIN", "../tools/rtfeed/tarnwick-rtfeed",
-                                                    "Usage: tarnwick-rtfeed [OPTIONS]"},
-                                           ToolCase{"Datakit", "TARNWICK_DATAKIT_BIN",
-                                                    "../tools/datakit/tarnwick-datakit",
-                                                    "Usage: tarnwick-datakit [OPTIONS] SUBCOMMAND"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolHelp,
+    ::testing::Values(ToolCase{"Rtfeed", "TARNWICK_RTFEED_BIN", "../tools/rtfeed/tarnwick-rtfeed",
+                               "Usage: tarnwick-rtfeed [OPTIONS]"},
+                      ToolCase{"Datakit", "TARNWICK_DATAKIT_BIN", "../tools/datakit/tarnwick-datakit",
+                               "Usage: tarnwick-datakit [OPTIONS] SUBCOMMAND"},
+                      ToolCase{"Routegen", "TARNWICK_ROUTEGEN_BIN", "../tools/routegen/tarnwick-routegen",
+                               "Usage: tarnwick-routegen [OPTIONS]"},
+                      ToolCase{"Tracesummary", "TARNWICK_TRACESUMMARY_BIN",
+                               "../tools/tracesummary/tarnwick-tracesummary",
+                               "Usage: tarnwick-tracesummary [OPTIONS]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,8 +32,11 @@ int main(int argc, char** argv) {
     app.add_option("--scenario", scenarioPath, "scenario JSON (default: parked at a stand, running, Prepar3D v5)");
     app.add_option("--trace", tracePath, "JSON Lines trace");
     app.add_option("--duration", options.durationSeconds,
-                   "stop after this many seconds (default: until the scenario quits or a signal)")
+                   "stop after this many simulator seconds (default: until the scenario quits or a signal)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--speed", options.speed,
+                   "simulator seconds per wall second (default 1; frames come that much faster)")
+        ->check(CLI::Range(0.1, 100.0));
     app.add_option("--version", version, "what the simulator says it is (overrides the scenario)")
         ->check(CLI::IsMember({"v5", "v6", "wrong", "msfs", "mismatch"}));
     try {

@@ -20,7 +20,7 @@ namespace {
 using namespace simconnect;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto frameTime = std::chrono::microseconds(1000000 / framesPerSecond);
+constexpr double frameSeconds = 1.0 / framesPerSecond;
 constexpr auto quitGrace = std::chrono::seconds(2);
 // Read from one client per pass; one that floods waits in its socket, and the others and the
 // frames go on.
@@ -146,6 +146,8 @@ bool gf_runTcpHost(SimWorld& world, const HostOptions& options, const std::atomi
         return false;
     }
     std::list<Client> clients;
+    const auto frameTime = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(frameSeconds / std::max(options.speed, 0.01)));
     auto nextFrame = Clock::now() + frameTime;
     std::optional<Clock::time_point> quitSince;
     while (!stop.load()) {

@@ -1,5 +1,5 @@
 // The stand-in's TCP side: accepts clients on loopback, greets them, feeds their calls to the
-// world, steps the world 30 times a second by the steady clock and sends each client its
+// world, steps the world 30 times a second of the steady clock (times the speed) and sends each client its
 // messages.
 #pragma once
 
@@ -17,8 +17,11 @@ namespace simhost {
 
 struct HostOptions {
     std::uint16_t port = 0;        // 0: any free port
-    double durationSeconds = 0.0;  // 0: until the scenario quits or a stop is asked
-    std::string portFile;          // when set, the bound port is written there once listening
+    double durationSeconds = 0.0;  // 0: until the scenario quits or a stop is asked (simulator seconds)
+    // Simulator seconds per wall second: frames come this many times faster, for replays
+    // faster than real time.
+    double speed = 1.0;
+    std::string portFile;  // when set, the bound port is written there once listening
     // A client is dropped when this much waits unsent for it, or when it has taken nothing for
     // `stalledTime`: it does not read, and the messages would pile up without end.
     std::size_t unsentLimit = 8 * 1024 * 1024;
