@@ -95,19 +95,19 @@ std::intptr_t lf_controlColours(std::uintptr_t wParam) {
 
 bool gf_initInstance(std::string_view title) {
     lf_readWindowPosition();
-    ui::WindowSpec spec;
+    ui::WindowLayout layout;
     try {
-        spec.title = utf8_to_wide(title);
+        layout.title = utf8_to_wide(title);
     } catch (const std::exception& e) {
         gf_logError(fmt::format("utf8_to_wide failed for '{}': {}", title, e.what()));
         return false;
     }
-    spec.x = MAIN_WINDOW_X.value.load();
-    spec.y = MAIN_WINDOW_Y.value.load();
-    spec.width = mainWindowWidth;
-    spec.height = mainWindowHeight;
-    spec.proc = &gf_wndProc;
-    const ui::WindowHandle window = ui::gf_createMainWindow(spec);
+    layout.x = MAIN_WINDOW_X.value.load();
+    layout.y = MAIN_WINDOW_Y.value.load();
+    layout.width = mainWindowWidth;
+    layout.height = mainWindowHeight;
+    layout.proc = &gf_wndProc;
+    const ui::WindowHandle window = ui::gf_createMainWindow(layout);
     if (window == nullptr) return false;
     ui::gf_showWindow(window);
     ui::gf_updateWindow(window);

@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     if (const auto reason = ui::gf_registerWindowClass(L"Tarnwick_P3D")) {
         fmt::print("no window: {}\n", *reason);
     } else {
-        ui::WindowSpec spec{L"Tarnwick_P3D", 0, 0, mainWindowWidth, mainWindowHeight, &lf_countingProc};
-        window = ui::gf_createMainWindow(spec);
+        ui::WindowLayout layout{L"Tarnwick_P3D", 0, 0, mainWindowWidth, mainWindowHeight, &lf_countingProc};
+        window = ui::gf_createMainWindow(layout);
         gf_initControlStates();
         lf_fillEveryBand();
         ui::gf_showWindow(window);

@@ -251,24 +251,25 @@ std::size_t RecordingWindow::pendingPosts() const {
 
 std::optional<std::string> RecordingWindow::registerWindowClass(std::wstring_view) { return registrationFailure_; }
 
-WindowHandle RecordingWindow::createMainWindow(const WindowSpec& spec) {
+WindowHandle RecordingWindow::createMainWindow(const WindowLayout& layout) {
     if (mainWindowFails_) return nullptr;
-    createdWindow_ = spec;
-    if (!placement_) placement_ = WindowPlacement{{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height}, false};
-    if (spec.proc != nullptr) spec.proc(mainWindow(), WM_CREATE, 0, 0);
+    createdWindow_ = layout;
+    if (!placement_)
+        placement_ = WindowPlacement{{layout.x, layout.y, layout.x + layout.width, layout.y + layout.height}, false};
+    if (layout.proc != nullptr) layout.proc(mainWindow(), WM_CREATE, 0, 0);
     return mainWindow();
 }
 
-WindowHandle RecordingWindow::createControl(WindowHandle parent, const ControlSpec& spec) {
+WindowHandle RecordingWindow::createControl(WindowHandle parent, const ControlLayout& layout) {
     if (parent != mainWindow()) return nullptr;
     WindowHandle handle = nullptr;
     runOnWindowThread([&] {
         ControlState& c = controls_.emplace_back();
-        c.id = spec.id;
-        c.kind = spec.kind;
-        c.created = spec;
-        c.enabled = spec.enabled;
-        if (spec.kind == ControlKind::pushButton) c.text = spec.label;
+        c.id = layout.id;
+        c.kind = layout.kind;
+        c.created = layout;
+        c.enabled = layout.enabled;
+        if (layout.kind == ControlKind::pushButton) c.text = layout.label;
         handle = reinterpret_cast<WindowHandle>(&c);
     });
     return handle;

@@ -21,7 +21,7 @@ namespace ui {
 struct ControlState {
     ControlId id = 0;
     ControlKind kind = ControlKind::checkBox;
-    ControlSpec created;        // as gf_createControl made it (empty for addControl)
+    ControlLayout created;      // as gf_createControl made it (empty for addControl)
     WindowProc proc = nullptr;  // the subclass procedure of an edit field
     bool checked = false;
     bool enabled = true;
@@ -80,7 +80,7 @@ public:
     void failMainWindow() { mainWindowFails_ = true; }
     void setWorkArea(const Rect& area) { workArea_ = area; }
     void setPlacement(const WindowPlacement& placement) { placement_ = placement; }
-    std::optional<WindowSpec> createdWindow() const { return createdWindow_; }
+    std::optional<WindowLayout> createdWindow() const { return createdWindow_; }
     bool shown() const { return shown_; }
     std::optional<bool> topmost() const { return topmost_; }
     std::vector<Point> moves() const { return moves_; }
@@ -117,8 +117,8 @@ public:
     bool post(WindowHandle window, PostedMessage message) override;
 
     std::optional<std::string> registerWindowClass(std::wstring_view className) override;
-    WindowHandle createMainWindow(const WindowSpec& spec) override;
-    WindowHandle createControl(WindowHandle parent, const ControlSpec& spec) override;
+    WindowHandle createMainWindow(const WindowLayout& layout) override;
+    WindowHandle createControl(WindowHandle parent, const ControlLayout& layout) override;
     WindowProc subclassControl(WindowHandle control, WindowProc proc) override;
     void showWindow(WindowHandle window) override;
     void updateWindow(WindowHandle window) override;
@@ -166,7 +166,7 @@ private:
     // The main window's, on the caller's thread.
     std::optional<std::string> registrationFailure_;
     bool mainWindowFails_ = false;
-    std::optional<WindowSpec> createdWindow_;
+    std::optional<WindowLayout> createdWindow_;
     std::optional<WindowPlacement> placement_;
     Rect workArea_{0, 0, 1920, 1080};
     bool shown_ = false;

@@ -103,14 +103,14 @@ std::optional<std::string> gf_registerWindowClass(std::wstring_view className) {
     return layer->registerWindowClass(className);
 }
 
-WindowHandle gf_createMainWindow(const WindowSpec& spec) {
+WindowHandle gf_createMainWindow(const WindowLayout& layout) {
     WindowLayer* layer = g_layer.load();
-    return layer != nullptr ? layer->createMainWindow(spec) : nullptr;
+    return layer != nullptr ? layer->createMainWindow(layout) : nullptr;
 }
 
-WindowHandle gf_createControl(WindowHandle parent, const ControlSpec& spec) {
+WindowHandle gf_createControl(WindowHandle parent, const ControlLayout& layout) {
     WindowLayer* layer = lf_layerFor(parent);
-    return layer != nullptr ? layer->createControl(parent, spec) : nullptr;
+    return layer != nullptr ? layer->createControl(parent, layout) : nullptr;
 }
 
 WindowProc gf_subclassControl(WindowHandle control, WindowProc proc) {

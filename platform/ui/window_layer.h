@@ -43,19 +43,19 @@ enum class ControlKind { checkBox, comboBox, editField, pushButton };
 // A child control as the window creates it, in client pixels. A combo box's rect is that of its
 // closed field; `listHeight` is the height of its opened list. Check boxes toggle only when the
 // program says so (the handler decides the new mark).
-struct ControlSpec {
+struct ControlLayout {
     ControlKind kind = ControlKind::pushButton;
     ControlId id = 0;
     Rect rect;
     std::wstring label;  // push buttons
     bool enabled = true;
     int listHeight = 0;
-    friend bool operator==(const ControlSpec&, const ControlSpec&) = default;
+    friend bool operator==(const ControlLayout&, const ControlLayout&) = default;
 };
 
 // The main window: a fixed client area at a screen position, no resizing, minimising or
 // maximising; every message goes to `proc`, WM_CREATE while it is being created.
-struct WindowSpec {
+struct WindowLayout {
     std::wstring title;
     int x = 0;  // screen position of the window
     int y = 0;
@@ -112,8 +112,8 @@ public:
     // Readies the window system for the class; the reason when it cannot (no display).
     virtual std::optional<std::string> registerWindowClass(std::wstring_view className) = 0;
     // Null when the window could not be made.
-    virtual WindowHandle createMainWindow(const WindowSpec& spec) = 0;
-    virtual WindowHandle createControl(WindowHandle parent, const ControlSpec& spec) = 0;
+    virtual WindowHandle createMainWindow(const WindowLayout& layout) = 0;
+    virtual WindowHandle createControl(WindowHandle parent, const ControlLayout& layout) = 0;
     // Replaces an edit field's window procedure and gives the one it had. Of the keys typed into
     // the field, Enter reaches the procedure as WM_CHAR with a carriage return; what the
     // procedure does not hand on to the previous one is consumed.
@@ -176,8 +176,8 @@ bool gf_postMessage(WindowHandle window, MessageId id, std::uintptr_t wParam = 0
 
 // The window thread's calls; without a layer they fail (nullopt/null/false/-1) or do nothing.
 std::optional<std::string> gf_registerWindowClass(std::wstring_view className);
-WindowHandle gf_createMainWindow(const WindowSpec& spec);
-WindowHandle gf_createControl(WindowHandle parent, const ControlSpec& spec);
+WindowHandle gf_createMainWindow(const WindowLayout& layout);
+WindowHandle gf_createControl(WindowHandle parent, const ControlLayout& layout);
 WindowProc gf_subclassControl(WindowHandle control, WindowProc proc);
 void gf_showWindow(WindowHandle window);
 void gf_updateWindow(WindowHandle window);

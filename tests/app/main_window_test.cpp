@@ -29,7 +29,7 @@ protected:
                std::to_string(x) + "\"/>\n<parameter name=\"MAIN_WINDOW_Y\" value=\"" + std::to_string(y) +
                "\"/>\n</parameters></root>\n";
     }
-    std::optional<ui::WindowSpec> created() { return window_.createdWindow(); }
+    std::optional<ui::WindowLayout> created() { return window_.createdWindow(); }
 };
 
 TEST_F(MainWindowTest, OpensAtTheStoredPlaceWithItsFixedSize) {

@@ -125,15 +125,15 @@ TEST(RecordingWindow, TheMessageLoopHandsPostedMessagesOnInOrderThenQuits) {
     window.install();
     static std::vector<ui::MessageId> seen;
     seen.clear();
-    ui::WindowSpec spec;
-    spec.width = 880;
-    spec.height = 516;
-    spec.proc = [](ui::WindowHandle, ui::MessageId message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+    ui::WindowLayout layout;
+    layout.width = 880;
+    layout.height = 516;
+    layout.proc = [](ui::WindowHandle, ui::MessageId message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
         seen.push_back(message);
         if (message == ui::appMessageBase + 2) ui::gf_quitMessageLoop(7);
         return 0;
     };
-    ASSERT_NE(ui::gf_createMainWindow(spec), nullptr);
+    ASSERT_NE(ui::gf_createMainWindow(layout), nullptr);
     ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 1);
     ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 2);
     ui::gf_postMessage(ui::gf_mainWindow(), ui::appMessageBase + 3);  // posted before the quit: still handled

@@ -19,7 +19,7 @@ constexpr double metre = 1.0 / 1852.0;  // nautical miles
 
 enum class Learned { none, callsign, identity, dropped, soft };
 
-struct StandSpec {
+struct StandCase {
     const char* name;
     double metres;  // from the aircraft's position, east
     double radiusMetres = 20.0;
@@ -29,7 +29,7 @@ struct StandSpec {
 
 struct FindCase {
     const char* name;
-    std::vector<StandSpec> stands;
+    std::vector<StandCase> stands;
     double halfSpanMetres = 18.0;
     AircraftCategory category = AircraftCategory::Large;
     double limitMetres = 20.0;
@@ -45,18 +45,18 @@ TEST_P(FindParkingStandTest, TakesTheStandThatFits) {
     const FindCase& c = GetParam();
     const AircraftIdentity klm{gf_internAirline("KLM"), 0, gf_internModel("B738"), 0, 1};
     std::vector<Stand> stands;
-    for (const StandSpec& spec : c.stands) {
-        Stand stand = standNear(spec.name, 90.0, spec.metres, 330.0, spec.radiusMetres);
-        stand.heli = spec.heli;
+    for (const StandCase& layout : c.stands) {
+        Stand stand = standNear(layout.name, 90.0, layout.metres, 330.0, layout.radiusMetres);
+        stand.heli = layout.heli;
         ParkDataEntry use = learnedUse("PH-BXB", 1, {20}, "DLH400");
-        if (spec.learned == Learned::callsign) use.callsign1 = "KLM1234";
-        if (spec.learned == Learned::identity) use.identity = klm;
-        if (spec.learned == Learned::soft) {
+        if (layout.learned == Learned::callsign) use.callsign1 = "KLM1234";
+        if (layout.learned == Learned::identity) use.identity = klm;
+        if (layout.learned == Learned::soft) {
             use.callsign1 = "KLM1234";
             use.real = 0;
         }
         addUse(stand, use);
-        if (spec.learned == Learned::dropped) {
+        if (layout.learned == Learned::dropped) {
             stand.options.back().callsign1 = "KLM1234";
             stand.options.back().order = 0;
         }

@@ -67,8 +67,8 @@ public:
     bool post(WindowHandle window, PostedMessage message) override;
 
     std::optional<std::string> registerWindowClass(std::wstring_view className) override;
-    WindowHandle createMainWindow(const WindowSpec& spec) override;
-    WindowHandle createControl(WindowHandle parent, const ControlSpec& spec) override;
+    WindowHandle createMainWindow(const WindowLayout& layout) override;
+    WindowHandle createControl(WindowHandle parent, const ControlLayout& layout) override;
     WindowProc subclassControl(WindowHandle control, WindowProc proc) override;
     void showWindow(WindowHandle window) override;
     void updateWindow(WindowHandle window) override;

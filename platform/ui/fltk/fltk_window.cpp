@@ -107,12 +107,12 @@ std::optional<std::string> FltkLayer::registerWindowClass(std::wstring_view) {
 
 void FltkLayer::closeFromSignal() { send(WM_CLOSE, 0, 0); }
 
-WindowHandle FltkLayer::createMainWindow(const WindowSpec& spec) {
+WindowHandle FltkLayer::createMainWindow(const WindowLayout& layout) {
     if (!windowThreadKnown_.load() || main_) return nullptr;
     auto record = std::make_unique<MainRecord>();
-    record->proc = spec.proc;
-    record->title = lf_utf8(spec.title);
-    record->widget = new MainWindowWidget(*this, spec.x, spec.y, spec.width, spec.height);
+    record->proc = layout.proc;
+    record->title = lf_utf8(layout.title);
+    record->widget = new MainWindowWidget(*this, layout.x, layout.y, layout.width, layout.height);
     record->widget->copy_label(record->title.c_str());
     record->widget->xclass(record->title.c_str());
     record->widget->callback(&lf_closeCallback, this);
@@ -122,19 +122,19 @@ WindowHandle FltkLayer::createMainWindow(const WindowSpec& spec) {
     return mainHandle();
 }
 
-WindowHandle FltkLayer::createControl(WindowHandle parent, const ControlSpec& spec) {
+WindowHandle FltkLayer::createControl(WindowHandle parent, const ControlLayout& layout) {
     if (!main_ || parent != mainHandle() || !onWindowThread()) return nullptr;
     auto owned = std::make_unique<ControlRecord>();
     ControlRecord& r = *owned;
-    r.kind = spec.kind;
-    r.id = spec.id;
-    const int x = spec.rect.left;
-    const int y = spec.rect.top;
-    const int w = spec.rect.right - spec.rect.left;
-    const int h = spec.rect.bottom - spec.rect.top;
+    r.kind = layout.kind;
+    r.id = layout.id;
+    const int x = layout.rect.left;
+    const int y = layout.rect.top;
+    const int w = layout.rect.right - layout.rect.left;
+    const int h = layout.rect.bottom - layout.rect.top;
     Fl_Group::current(nullptr);
     ControlColours colours;
-    switch (spec.kind) {
+    switch (layout.kind) {
         case ControlKind::checkBox: {
             auto* box = new CheckBoxWidget(*this, r, x, y, w, h);
             r.widget = box;
@@ -144,7 +144,7 @@ WindowHandle FltkLayer::createControl(WindowHandle parent, const ControlSpec& sp
         }
         case ControlKind::pushButton: {
             auto* button = new Fl_Button(x, y, w, h);
-            r.label = gf_fltkLabelText(lf_utf8(spec.label));
+            r.label = gf_fltkLabelText(lf_utf8(layout.label));
             button->label(r.label.c_str());
             button->labelfont(windowFont);
             button->labelsize(windowFontSize);
@@ -171,7 +171,7 @@ WindowHandle FltkLayer::createControl(WindowHandle parent, const ControlSpec& sp
             break;
         }
     }
-    if (!spec.enabled) r.widget->deactivate();
+    if (!layout.enabled) r.widget->deactivate();
     main_->widget->add(r.widget);
     const WindowHandle handle = reinterpret_cast<WindowHandle>(owned.get());
     std::lock_guard lock(controlsMutex_);
