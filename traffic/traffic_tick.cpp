@@ -4,10 +4,13 @@
 #include "aircraftdata/livery_matching.h"
 #include "airportparking/park_file_hooks.h"
 #include "airportparking/stand_table.h"
+#include "foundation/geo.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/tick_counter.h"
 #include "foundation/traffic_clock.h"
+#include "foundation/user_aircraft_state.h"
+#include "platform/simconnect/simconnect_types.h"
 #include "realtraffic/qnh_reader.h"
 #include "realtraffic/tcp_server.h"
 #include "realtraffic/traffic_reader.h"
@@ -28,6 +31,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -39,6 +43,8 @@ constexpr std::int32_t creationPeriod = 50;
 constexpr std::int32_t pollPeriod = 100;
 constexpr std::int32_t fastPollPeriod = 20;
 constexpr double radiansToDegreesFactor = 57.29577951308232;
+constexpr double metersPerNm = 1852.0;
+constexpr double awaitedObjectMarginMeters = 2.0 * metersPerNm;
 
 LatLon lf_user() { return {userState.latitude, userState.longitude}; }
 
@@ -103,11 +109,29 @@ void lf_buildAddRequest() {
     liveAddQueue.push_back(std::move(request));
 }
 
+// The scan is what binds a newly created object to its aircraft, so it must reach every object
+// still awaited: after the range shrank (the automatic range does), one created farther out would
+// stay in the simulator, owned by nobody.
+std::uint32_t lf_scanRadiusMeters() {
+    double radius = rangeMeters.load();
+    if (gf_userPositionKnown(userState)) {
+        const LatLon user = lf_user();
+        const auto reach = [&](const LatLon& at) {
+            radius = std::max(radius, gf_distanceNm(user, at) * metersPerNm + awaitedObjectMarginMeters);
+        };
+        for (const LiveAircraft& ac : liveAircraftList)
+            if (ac.simState == SimState::adding2sim) reach({ac.position.latitude, ac.position.longitude});
+        for (const AiAircraft& ac : staticAircraftList)
+            if (ac.simState == SimState::adding2sim) reach({ac.standPlace.lat, ac.standPlace.lon});
+    }
+    return static_cast<std::uint32_t>(std::min(radius, simconnect::maxTypeRadiusMeters));
+}
+
 void lf_pollSimulator() {
     const std::int32_t n = gf_trafficTickNow();
     const bool poll = n % pollPeriod == 0 || (fastPollFlag && n % fastPollPeriod == 0);
     if (poll && !simLinkFailed.load()) {
-        const auto radius = static_cast<std::uint32_t>(rangeMeters.load());
+        const std::uint32_t radius = lf_scanRadiusMeters();
         if (!gf_simRequest([radius](const simconnect::Handle& handle) {
                 return simconnect::RequestDataOnSimObjectType(handle, sim_id::reqAircraftInRange,
                                                               sim_id::defAircraftInRange, radius,

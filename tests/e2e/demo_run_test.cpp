@@ -15,9 +15,7 @@ using tracesummary::RunTrace;
 // Found by these tests on main and not mended yet: each is a fault of the program, not of the
 // test (see the branch notes of issue 21).
 constexpr const char* knownFaults =
-    "fails on main: aircraft taken in while the range was 40 NM and created after the park "
-    "airport's automatic range shrank it are never bound by the range scan, so they hang in the air "
-    "unowned; and a take-off surges to about 390 kt for two seconds after lift-off";
+    "fails on main: a take-off surges to about 390 kt for two seconds after lift-off";
 
 // The options of a stand in a parking file: its "parkpos" element's text.
 std::string lf_standUses(const std::string& file, const std::string& stand) {
