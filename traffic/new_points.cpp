@@ -152,7 +152,13 @@ bool lf_otherRules(LiveAircraft& ac, PositionRecord& p) {
         gf_angleApartDeg(gf_bearingRad(lf_at(ac.stream.back()), lf_at(p)), ac.position.heading) >= 100.0)
         return false;
     lf_endExtension(ac);
-    ac.stream.front().dueTick = gf_trafficTickNow() + 1;
+    // The invented point the aircraft was flying to is given up where the aircraft is now: timed
+    // from the invented point, the next segment would have the aircraft catch up with the reports
+    // at several times its speed.
+    PositionRecord& front = ac.stream.front();
+    front.lat = ac.position.latitude;
+    front.lon = ac.position.longitude;
+    front.dueTick = gf_trafficTickNow() + 1;
     ac.holding = false;
     ac.holdStartTick = 0;
     return true;

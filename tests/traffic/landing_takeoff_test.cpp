@@ -1,11 +1,15 @@
 // An approach from 12 NM to the touchdown on the park airport's runway, and a take-off from the
-// roll to the climb-out: configurations, flare stages, touchdown and rotation tick by tick.
+// roll to the climb-out: configurations, flare stages, touchdown and rotation tick by tick; and
+// the recorded hour's departure, whose speed never surges.
 #include "simlink/sim_ids.h"
 #include "traffic/engine_fixture.h"
+#include "traffic/recorded_departure.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,63 @@ TEST_F(LandingTakeOffTest, TakeOffRotatesClimbsGentlyAndFliesAt800FeetAboveGroun
     ASSERT_TRUE(object);
     EXPECT_FALSE(object->gearDown);
     EXPECT_NEAR(object->throttlePercent, 11468 * 100.0 / 16383, 0.01) << "throttle 3";
+    EXPECT_EQ(violations, std::vector<std::string>{});
+}
+
+// Seconds in which the aircraft moved more than half as fast again as in the seconds before
+// (speeds below 30 kt count as 30): what a viewer sees as a surge.
+std::vector<std::string> speedJumps(const std::vector<Sample>& history) {
+    constexpr std::size_t ticksPerSecond = 100;
+    std::vector<double> knots;
+    std::vector<std::string> jumps;
+    for (std::size_t i = ticksPerSecond; i < history.size(); i += ticksPerSecond) {
+        const Sample& a = history[i - ticksPerSecond];
+        const Sample& b = history[i];
+        if (a.simState != SimState::active || b.simState != SimState::active) continue;
+        const double speed =
+            gf_distanceNm({a.position.latitude, a.position.longitude}, {b.position.latitude, b.position.longitude}) *
+            3600.0;
+        double recent = 30.0;
+        for (std::size_t k = knots.size() >= 3 ? knots.size() - 3 : 0; k < knots.size(); ++k)
+            recent = std::max(recent, knots[k]);
+        if (!knots.empty() && speed > 1.5 * recent)
+            jumps.push_back(fmt::format("tick {}: {:.0f} kt after {:.0f} kt, {:.0f} ft above ground, {}", b.tick, speed,
+                                        recent, b.heightAboveGround, gf_flightStateName(b.flightState)));
+        knots.push_back(speed);
+    }
+    return jumps;
+}
+
+// The recorded hour's departure from runway 18L, field elevation -11 ft.
+class RecordedDepartureTest : public EngineTest {
+protected:
+    void SetUp() override {
+        groundFt = -11.0;
+        setParkAirport(airport, -11.0);
+    }
+};
+
+TEST_F(RecordedDepartureTest, SpeedNeverSurgesFromTheRollThroughTheClimbOut) {
+    startSim();
+    std::vector<RouteLine> feed;
+    for (const auto& [offset, text] : recordedDepartureLines) {
+        RouteLine line;
+        line.offset = offset;
+        line.text = std::string(text);
+        feed.push_back(line);
+    }
+    schedule(feed);
+    const std::uint32_t hexid = recordedDepartureHexid;
+    // After its last stop the aircraft keeps up with its reports and flies points it invents
+    // between them, from the roll to well into the climb.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return live(hexid) && live(hexid)->flightState == FlightState::flying &&
+                   live(hexid)->heightAboveGround > 2000.0;
+        },
+        45000));
+    EXPECT_GE(firstTickIn(hexid, FlightState::take_off), 0);
+    EXPECT_EQ(speedJumps(history(hexid)), std::vector<std::string>{});
     EXPECT_EQ(violations, std::vector<std::string>{});
 }
 

@@ -1,9 +1,11 @@
-// New points of a known live aircraft: the stream's limit, landing and roll-out points, leaving a
-// pushback, and the distances that keep a parked aircraft on its stand or take it away.
+// New points of a known live aircraft: the stream's limit, landing and roll-out points, the end of
+// invented points, leaving a pushback, and the distances that keep a parked aircraft on its stand
+// or take it away.
 #include "traffic/new_points.h"
 
 #include "foundation/tick_counter.h"
 #include "traffic/aircraft_builder.h"
+#include "traffic/live_update.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollOutTest,
                          ::testing::Values(RollOutCase{"FasterAbove40IsCut", 45, 60, 45},
                                            RollOutCase{"FasterBelow40IsKept", 30, 35, 35},
                                            RollOutCase{"SlowerIsKept", 80, 60, 60}));
+
+// An aircraft flying toward a point it invented when its reports stopped; the next report lies
+// a little beyond that point.
+struct ExtensionEndCase {
+    const char* name;
+    FlightState state;
+    double altitude;       // feet; 0 on the ground
+    double speed;          // knots, of the aircraft and its points
+    double inventedAhead;  // seconds ahead of the aircraft
+    double reportAhead;    // seconds ahead of the aircraft
+};
+void PrintTo(const ExtensionEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtensionEndTest : public EngineUnitTest, public ::testing::WithParamInterface<ExtensionEndCase> {};
+
+TEST_P(ExtensionEndTest, ReportAfterInventedPointsIsFlownAtTheAircraftsOwnSpeed) {
+    const ExtensionEndCase& c = GetParam();
+    const std::int32_t now = gf_trafficTickNow();
+    const auto ahead = [&](double seconds) { return metresFrom(airport, 180, c.speed * 1852.0 / 3600.0 * seconds); };
+    LiveAircraft& ac =
+        addActive(hexid, 301, {pointAt(ahead(c.inventedAhead), c.altitude, c.speed, now + 500, 180)}, c.state);
+    ac.position.latitude = airport.lat;
+    ac.position.longitude = airport.lon;
+    ac.takeOffPhase = c.altitude == 0.0;
+    ac.extensionBudget = 7;
+    // Reports come 30 s before they are due.
+    gf_decodeExisting(ac, pointAt(ahead(c.reportAhead), c.altitude, c.speed, now + 3000, 180));
+    ASSERT_EQ(ac.extensionBudget, 0);
+    g_trafficTick.store(now + 1);
+    const LatLon before{ac.position.latitude, ac.position.longitude};
+    gf_updateLiveAc(ac);
+    const double knots = gf_distanceNm(before, {ac.position.latitude, ac.position.longitude}) * 360000.0;
+    EXPECT_GT(knots, 0.5 * c.speed);
+    EXPECT_LT(knots, 1.5 * c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtensionEndTest,
+                         ::testing::Values(ExtensionEndCase{"ClimbingOut", FlightState::flying, 1500, 160, 5, 6},
+                                           ExtensionEndCase{"JustLiftedOff", FlightState::take_off, 300, 150, 5, 5.5},
+                                           ExtensionEndCase{"TakeOffRoll", FlightState::taxi, 0, 100, 2, 3}));
 
 TEST_F(NewPointsTest, PushedBackAircraftStartsToTaxiOnlyWhenClearlyAway) {
     LiveAircraft& ac = addActive(hexid, 301, {pointAt(airport, 0, 0, 0)}, FlightState::pushed_back);
