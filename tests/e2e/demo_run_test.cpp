@@ -12,11 +12,6 @@ using namespace e2e;
 using ::testing::HasSubstr;
 using tracesummary::RunTrace;
 
-// Found by these tests on main and not mended yet: each is a fault of the program, not of the
-// test (see the branch notes of issue 21).
-constexpr const char* knownFaults =
-    "fails on main: a take-off surges to about 390 kt for two seconds after lift-off";
-
 // The options of a stand in a parking file: its "parkpos" element's text.
 std::string lf_standUses(const std::string& file, const std::string& stand) {
     const std::size_t from = file.find(fmt::format("<parkpos id=\"{}\"", stand));
@@ -112,7 +107,6 @@ TEST_F(DemoHourTest, TheHourFillsTheAirportAndTheCloseSavesTheSettingsAndTheLear
 }
 
 TEST_F(DemoHourTest, AircraftFlySmoothlyAndNothingIsLeftOrphaned) {
-    GTEST_SKIP() << knownFaults;
     runDemo([](const RunTrace& t) { return t.objects.size() >= 10; }, 180s);
     const RunTrace trace = readTrace("sim");
     EXPECT_EQ(tracesummary::gf_unsmoothMoves(trace), std::vector<std::string>{});
