@@ -1,6 +1,7 @@
-// RYR5288's reports in the recorded demo hour (data/traffic/demo-hour.rtf), as the feed sends
-// them: the taxi out, two stops with silent spells on the way to runway 18L, the roll, lift-off
-// and the climb-out to 2800 ft. Each line with its feed time in seconds.
+// RYR5288's reports in the recorded demo hour (data/traffic/demo-hour.rtf) as it stood when it
+// showed the surge, when standing aircraft had a line every 30 s: the taxi out, two stops with
+// silent spells on the way to runway 18L, the roll, lift-off and the climb-out to 2800 ft. Each
+// line with its feed time in seconds.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,9 @@ struct DemoHourOptions {
     std::string userStand;  // a stand the traffic leaves free for the user aircraft
     std::uint32_t seed = 2112;
     double intervalSeconds = 5.0;         // between the lines of a moving aircraft
-    double parkedIntervalSeconds = 30.0;  // between the lines of an aircraft standing still
+    // Between the lines of an aircraft standing still: the program takes a new aircraft in only
+    // when its second line comes before its first falls due, 30 s after it came.
+    double parkedIntervalSeconds = 20.0;
 };
 
 struct DemoLine {
