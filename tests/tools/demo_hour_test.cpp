@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,6 +78,25 @@ TEST(DemoHour, OpensWithLandingsTakeOffsAndParkedAircraftAndNobodyStandsNextToTh
     EXPECT_GE(landings, 3) << "in the first six minutes";
     EXPECT_GE(takeOffs, 3) << "in the first six minutes";
     EXPECT_GE(parked.size(), 30u);
+}
+
+// The program drops a new aircraft whose first line falls due (30 s after it came) before a
+// second line: an aircraft standing still with lines 30 s apart is taken in only when the
+// machine happens to run late.
+TEST(DemoHour, EveryAircraftsNextLineComesBeforeItsLastFallsDue) {
+    const std::vector<DemoLine> lines = gf_demoHour(lf_stands(), lf_fleets(), lf_committedOptions());
+    std::map<std::string, double> last;
+    double longest = 0.0;
+    for (const DemoLine& line : lines) {
+        const std::string hexid = lf_fields(line.text).at(1);
+        const auto seen = last.find(hexid);
+        if (seen != last.end()) {
+            longest = std::max(longest, line.offset - seen->second);
+            EXPECT_LT(line.offset - seen->second, 25.0) << hexid << " at " << line.offset << " s";
+        }
+        last[hexid] = line.offset;
+    }
+    EXPECT_GE(longest, 15.0) << "standing aircraft still get fewer lines than moving ones";
 }
 
 TEST(DemoHour, TooFewStandsAreReportedInsteadOfSharingOne) {
