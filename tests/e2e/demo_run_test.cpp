@@ -107,6 +107,10 @@ TEST_F(DemoHourTest, TheHourFillsTheAirportAndTheCloseSavesTheSettingsAndTheLear
 }
 
 TEST_F(DemoHourTest, AircraftFlySmoothlyAndNothingIsLeftOrphaned) {
+    // ThreadSanitizer slows the program several times over: at six times real time its ticks fall
+    // behind and the catching up shows as jumps. The plain and address-sanitizer runs hold this;
+    // the other tests run the same program under ThreadSanitizer.
+    if (underThreadSanitizer) GTEST_SKIP() << "a real-time property: not held under ThreadSanitizer";
     runDemo([](const RunTrace& t) { return t.objects.size() >= 10; }, 180s);
     const RunTrace trace = readTrace("sim");
     EXPECT_EQ(tracesummary::gf_unsmoothMoves(trace), std::vector<std::string>{});

@@ -37,6 +37,11 @@ using namespace std::chrono_literals;
 
 // Simulator seconds per wall second, for the stand-ins and the program's clock alike.
 inline constexpr double speed = 6.0;
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool underThreadSanitizer = true;
+#else
+inline constexpr bool underThreadSanitizer = false;
+#endif
 // The demo scenario's user stand (D43 at Schiphol) and the program's default range.
 inline constexpr LatLon userStand{52.316767, 4.770258};
 inline constexpr double rangeNm = 40.0;
