@@ -294,14 +294,18 @@ void gf_removeAircraftFromSim(LiveAircraft& ac) {
 }
 
 void gf_withdrawLiveAc(LiveAircraft& ac) {
-    if (ac.simState == SimState::active) {
+    if (ac.simState == SimState::active)
         gf_removeAircraftFromSim(ac);
-    } else if (ac.simState == SimState::adding2sim && !ac.removeWhenCreated) {
-        if (gf_eraseAddRequest(liveAddQueue, ac.identity.callsign))
-            ac.cancelled = true;
-        else
-            ac.removeWhenCreated = true;
-    }
+    else
+        gf_withdrawCreation(ac, liveAddQueue);
+}
+
+void gf_withdrawCreation(AiAircraft& ac, std::deque<AddRequest>& queue) {
+    if (ac.simState != SimState::adding2sim || ac.removeWhenCreated) return;
+    if (gf_eraseAddRequest(queue, ac.identity.callsign))
+        ac.cancelled = true;
+    else
+        ac.removeWhenCreated = true;
 }
 
 void gf_removeStaticFromSim(AiAircraft& ac) {

@@ -32,6 +32,9 @@ void gf_removeStaticFromSim(AiAircraft& ac);
 // one is removed, a queued creation withdrawn (marked cancelled, for the caller to erase), one
 // already handed on removed once it is created.
 void gf_withdrawLiveAc(LiveAircraft& ac);
+// The part of a withdrawal for an aircraft being created: its request, still in the queue, is
+// dropped (marked cancelled); one already handed on is removed once it is created.
+void gf_withdrawCreation(AiAircraft& ac, std::deque<AddRequest>& queue);
 
 // Drops every request with the callsign, keeping the others' order; false for an empty
 // callsign or when none was found.

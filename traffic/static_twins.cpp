@@ -67,14 +67,10 @@ void gf_checkLiveGroundCollisions() {
 
 void gf_removeAllStaticAc() {
     for (AiAircraft& parked : staticAircraftList) {
-        if (parked.simState == SimState::active) {
+        if (parked.simState == SimState::active)
             gf_removeStaticFromSim(parked);
-        } else if (parked.simState == SimState::adding2sim && !parked.removeWhenCreated) {
-            if (gf_eraseAddRequest(staticAddQueue, parked.identity.callsign))
-                parked.cancelled = true;
-            else
-                parked.removeWhenCreated = true;
-        }
+        else
+            gf_withdrawCreation(parked, staticAddQueue);
     }
     std::erase_if(staticAircraftList, [](const AiAircraft& ac) { return ac.cancelled; });
 }
